@@ -5,10 +5,12 @@
 # (tests/layers/RefusedIncludes.cmake).
 
 # lirvo_climbing_includes(<file> <shown> <out>): the includes of <file> that climb out of its
-# folder ("../" at its start or further on, in quotes or angle brackets); <shown> is how the
-# sentence names the file.
+# folder ("../" at its start or further on, in quotes or angle brackets, a comment before the path
+# or not); <shown> is how the sentence names the file. One spelled through a macro is the suite's
+# to find (scripts/layer-includes follows what the compiler opened).
 function(lirvo_climbing_includes file shown out)
-  file(STRINGS "${file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](\\.\\./|[^\">]*/\\.\\./)")
+  file(STRINGS "${file}" _lines
+       REGEX "^[ \t]*#[ \t]*include[ \t]*(/\\*([^*]|\\*+[^*/])*\\*+/[ \t]*)*[\"<](\\.\\./|[^\">]*/\\.\\./)")
   if(NOT _lines)
     set(${out} "" PARENT_SCOPE)
     return()

@@ -33,7 +33,8 @@ set(LIRVO_SRC_LAYERS
     "foundation/encoding:"
     "foundation/json:"
     "foundation/sql:"
-    "foundation/http:"
+    "foundation/deliveryrecord:"
+    "foundation/http: foundation/deliveryrecord"
     "foundation/delivery: foundation/http"
     "foundation/image: foundation/http"
     "storage: foundation"
@@ -58,6 +59,18 @@ set(LIRVO_APP_LAYERS
 # Platform folders only the tests and the launcher may link: the driver that taps, types and reads
 # the screen as a user would. The client itself never drives its own screen.
 set(LIRVO_TESTS_ONLY_FOLDERS platform/uitest)
+
+# The folders only some may link, whatever the orders let: a row each, "folder: the folders that
+# alone may link it | why" (no semicolon: it would end the row), every folder named from the checkout. A link to one from any other
+# folder of platform/, src/, app/ or peers/, made by a target itself or handed on to it by a PUBLIC
+# or INTERFACE link of one it links, stops the configuration with the row's reason; so does an
+# include of its headers (scripts/layer-includes) and a library that needs a symbol it defines
+# (scripts/system-calls). A PRIVATE link hands nothing on ($<LINK_ONLY:...> is no access), and the
+# tests and benchmarks may link any of them.
+set(LIRVO_PRIVATE_FOLDERS
+    "src/foundation/delivery: src/service | only the service layer decides whether a change may have arrived (RequestDelivery), and the screens hear the ChangeOutcome it decided"
+    "src/foundation/deliveryrecord: src/foundation/http src/foundation/delivery | the HTTP engine records there what a failed request tells of its delivery, and only RequestDelivery reads it, for the service layer to decide on"
+    "platform/sysversion: src/connect src/social | only the vendors' kits decide on the system version as a number, as their vendors' kits do: the screens ask ui::SystemLook, and reports take the version's text from device::DeviceFacts")
 
 # The layers whose folders keep an order of their own, each in the table LIRVO_<LAYER>_LAYERS.
 set(LIRVO_ORDERED_LAYERS platform src app)
@@ -139,6 +152,48 @@ function(lirvo_layer_edge layer from to out)
   endif()
 endfunction()
 
+# lirvo_private_folders_read(): reads LIRVO_PRIVATE_FOLDERS once into LIRVO_PRIVATE_FOLDER_NAMES
+# (the private folders) and, per folder, LIRVO_PRIVATE_MAY_<id> (the folders that may link it) and
+# LIRVO_PRIVATE_WHY_<id>. A malformed row stops with a message naming it.
+macro(lirvo_private_folders_read)
+  if(NOT DEFINED LIRVO_PRIVATE_FOLDER_NAMES)
+    set(LIRVO_PRIVATE_FOLDER_NAMES)
+    foreach(_row IN LISTS LIRVO_PRIVATE_FOLDERS)
+      if(NOT _row MATCHES "^([a-z/]+):([a-z/ ]+)\\|(.+)$")
+        message(FATAL_ERROR "Layers: the row \"${_row}\" of LIRVO_PRIVATE_FOLDERS is not "
+                            "\"folder: the folders that alone may link it | why\"")
+      endif()
+      set(_folder "${CMAKE_MATCH_1}")
+      string(STRIP "${CMAKE_MATCH_2}" _may)
+      string(STRIP "${CMAKE_MATCH_3}" _why)
+      separate_arguments(_may UNIX_COMMAND "${_may}")
+      string(MAKE_C_IDENTIFIER "${_folder}" _id)
+      list(APPEND LIRVO_PRIVATE_FOLDER_NAMES "${_folder}")
+      set(LIRVO_PRIVATE_MAY_${_id} "${_may}")
+      set(LIRVO_PRIVATE_WHY_${_id} "${_why}")
+    endforeach()
+  endif()
+endmacro()
+
+# lirvo_private_access(<from> <to> <out>): whether the folder <from> may link the folder <to> (both
+# from the checkout) by the private rows. <out> is empty when it may (not a private folder, one of
+# those named, the folder itself, a test or benchmark), else the sentence: who may, and why.
+function(lirvo_private_access from to out)
+  lirvo_private_folders_read()
+  set(${out} "" PARENT_SCOPE)
+  if(NOT to IN_LIST LIRVO_PRIVATE_FOLDER_NAMES OR from STREQUAL to OR from MATCHES "^(tests|bench)(/|$)")
+    return()
+  endif()
+  string(MAKE_C_IDENTIFIER "${to}" _id)
+  if(from IN_LIST LIRVO_PRIVATE_MAY_${_id})
+    return()
+  endif()
+  list(JOIN LIRVO_PRIVATE_MAY_${_id} " and " _may)
+  set(${out} "only ${_may} may link ${to} (LIRVO_PRIVATE_FOLDERS, cmake/LayerOrder.cmake): ${LIRVO_PRIVATE_WHY_${_id}}"
+      PARENT_SCOPE)
+endfunction()
+
 foreach(_layer IN LISTS LIRVO_ORDERED_LAYERS)
   lirvo_layers_read(${_layer})
 endforeach()
+lirvo_private_folders_read()

@@ -315,19 +315,36 @@ function(lirvo_project_target link out)
   endif()
 endfunction()
 
-# The project targets <target> links itself (LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES, a
-# $<LINK_ONLY:...> unwrapped, an alias as what it stands for; imported targets left out), into <out>.
+# The project targets one item of a link list names, into <out>: the item itself, or every name
+# inside a generator expression ("$<1:lirvo_hotel>", "$<$<CONFIG:Debug>:lirvo_hotel>") that is a
+# project target, so a link written inside one is judged like any other; a $<LINK_ONLY:...> is
+# unwrapped. An alias counts as what it stands for; imported targets and plain library names, none.
+function(lirvo_link_item_targets link out)
+  if(link MATCHES "^\\$<LINK_ONLY:(.+)>$")
+    set(link "${CMAKE_MATCH_1}")
+  endif()
+  set(_names "${link}")
+  if(link MATCHES "\\$<")
+    string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" _names "${link}")
+  endif()
+  set(_found)
+  foreach(_name IN LISTS _names)
+    lirvo_project_target("${_name}" _target)
+    if(_target)
+      list(APPEND _found ${_target})
+    endif()
+  endforeach()
+  set(${out} "${_found}" PARENT_SCOPE)
+endfunction()
+
+# The project targets <target> links itself (LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES, each item
+# read by lirvo_link_item_targets), into <out>.
 function(lirvo_project_links target out)
   set(_found)
   lirvo_target_values(${target} _links LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
   foreach(_link IN LISTS _links)
-    if(_link MATCHES "^\\$<LINK_ONLY:(.+)>$")
-      set(_link "${CMAKE_MATCH_1}")
-    endif()
-    lirvo_project_target("${_link}" _link)
-    if(_link)
-      list(APPEND _found ${_link})
-    endif()
+    lirvo_link_item_targets("${_link}" _targets)
+    list(APPEND _found ${_targets})
   endforeach()
   list(REMOVE_DUPLICATES _found)
   set(${out} "${_found}" PARENT_SCOPE)
@@ -373,6 +390,23 @@ function(lirvo_linked_targets target out)
   set(${out} "${_all}" PARENT_SCOPE)
 endfunction()
 
+# The project targets <target>'s own PUBLIC and INTERFACE links name (its INTERFACE_LINK_LIBRARIES
+# less what a PRIVATE link put there, $<LINK_ONLY:...>; a generator expression read for the targets
+# it names), into <out>.
+function(lirvo_handed_on_direct target out)
+  set(_found)
+  get_target_property(_links ${target} INTERFACE_LINK_LIBRARIES)
+  foreach(_link IN LISTS _links)
+    if(_link MATCHES "\\$<LINK_ONLY:")
+      continue()
+    endif()
+    lirvo_link_item_targets("${_link}" _targets)
+    list(APPEND _found ${_targets})
+  endforeach()
+  list(REMOVE_DUPLICATES _found)
+  set(${out} "${_found}" PARENT_SCOPE)
+endfunction()
+
 # The project targets <target> hands on to its users' include roots, into <out>: its links that are
 # part of its interface (PUBLIC and INTERFACE ones), and what those hand on in turn. A PRIVATE link
 # ($<LINK_ONLY:...>) is not: its roots stay with the target that made it. Called after the walk of
@@ -385,13 +419,9 @@ function(lirvo_handed_on_links target out)
     return()
   endif()
   set(_all)
-  get_target_property(_links ${target} INTERFACE_LINK_LIBRARIES)
-  foreach(_link IN LISTS _links)
-    if(_link MATCHES "^\\$<LINK_ONLY:")
-      continue()
-    endif()
-    lirvo_project_target("${_link}" _link)
-    if(NOT _link OR _link IN_LIST _all)
+  lirvo_handed_on_direct(${target} _direct)
+  foreach(_link IN LISTS _direct)
+    if(_link IN_LIST _all)
       continue()
     endif()
     lirvo_handed_on_links(${_link} _further)
@@ -444,10 +474,50 @@ function(lirvo_judge_links target dir from fromFolder fromRel)
         set(_why ": ${_reason}")
       endif()
     endif()
+    if(_ok AND NOT _why)
+      lirvo_private_access("${fromRel}" "${_toRel}" _reason)
+      if(_reason)
+        set(_why ": ${_reason}; take the link out")
+      endif()
+    endif()
     if(NOT _ok OR _why)
       message(FATAL_ERROR "Layers: ${target} (${fromRel}) may not link ${_link} (${_toRel})${_why}; "
                           "see docs/architecture.md")
     endif()
+  endforeach()
+endfunction()
+
+# Fails the configuration when a target of <fromRel> reaches a private folder (LIRVO_PRIVATE_FOLDERS,
+# cmake/LayerOrder.cmake) it may not link through the PUBLIC or INTERFACE links of a target it
+# links, naming the target whose link hands it on. Its own links are judged by lirvo_judge_links;
+# called after the walk of lirvo_linked_targets has refused any circle.
+function(lirvo_judge_access target fromRel)
+  lirvo_project_links(${target} _direct)
+  foreach(_link IN LISTS _direct)
+    lirvo_handed_on_links(${_link} _handed)
+    foreach(_reached IN LISTS _handed)
+      get_target_property(_reachedDir ${_reached} SOURCE_DIR)
+      file(RELATIVE_PATH _reachedRel "${CMAKE_SOURCE_DIR}" "${_reachedDir}")
+      lirvo_private_access("${fromRel}" "${_reachedRel}" _reason)
+      if(NOT _reason)
+        continue()
+      endif()
+      # The target whose own PUBLIC or INTERFACE link names it: <link> or one it hands on.
+      set(_hander ${_link})
+      foreach(_candidate IN LISTS _link _handed)
+        lirvo_handed_on_direct(${_candidate} _names)
+        if(_reached IN_LIST _names)
+          set(_hander ${_candidate})
+          break()
+        endif()
+      endforeach()
+      get_target_property(_handerDir ${_hander} SOURCE_DIR)
+      file(RELATIVE_PATH _handerRel "${CMAKE_SOURCE_DIR}" "${_handerDir}")
+      message(FATAL_ERROR "Layers: ${target} (${fromRel}) may not link ${_reached} (${_reachedRel}), which "
+                          "${_hander} (${_handerRel}) hands on to it through a PUBLIC or INTERFACE link: "
+                          "${_reason}; make that link PRIVATE (PRIVATE_DEPS), so it reaches no folder above; "
+                          "see docs/architecture.md")
+    endforeach()
   endforeach()
 endfunction()
 
@@ -466,6 +536,12 @@ function(lirvo_check_layers)
   endforeach()
   set(_record "# Written by configure (cmake/Lirvo.cmake, lirvo_check_layers); read by scripts/layer-includes.\n")
   string(APPEND _record "source ${CMAKE_SOURCE_DIR}\n")
+  # The private folders: who alone may link each, and why (LIRVO_PRIVATE_FOLDERS).
+  foreach(_private IN LISTS LIRVO_PRIVATE_FOLDER_NAMES)
+    string(MAKE_C_IDENTIFIER "${_private}" _id)
+    list(JOIN LIRVO_PRIVATE_MAY_${_id} " " _may)
+    string(APPEND _record "private ${_private}\nmay ${_may}\nwhy ${LIRVO_PRIVATE_WHY_${_id}}\n")
+  endforeach()
   # Every target's own links first, each against the tables, so a link the orders refuse is
   # named with its rule even where it closes a circle the walk below would meet.
   foreach(_dir IN LISTS _dirs)
@@ -523,6 +599,9 @@ function(lirvo_check_layers)
         # The walk refuses a circle; what the folder's files may include is what its include roots
         # reach: a target linked PRIVATE by one it links is not among them.
         lirvo_linked_targets(${_target} _linkedAll)
+        if(NOT _from STREQUAL "tests")
+          lirvo_judge_access(${_target} "${_fromRel}")
+        endif()
         lirvo_include_reach(${_target} _linkedAll)
         foreach(_linked IN LISTS _linkedAll)
           get_target_property(_linkedDir ${_linked} SOURCE_DIR)

@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace lirvo::explorer {
@@ -312,8 +313,9 @@ std::optional<long long> OutcomeInvariant::isokOf(const std::string& replyBody) 
         return std::nullopt;
     const nlohmann::json& isok = reply["isok"];
     if (isok.is_number_float()) {
+        // Whole, finite and small enough to convert (the service's reading guards the same).
         const double value = isok.get<double>();
-        if (value == static_cast<double>(static_cast<long long>(value)))
+        if (std::isfinite(value) && std::floor(value) == value && std::fabs(value) < 1e15)
             return static_cast<long long>(value);
         return std::nullopt;
     }

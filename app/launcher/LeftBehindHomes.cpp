@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <filesystem>
 #include <sys/stat.h>
@@ -17,13 +18,17 @@ pid_t ownerProcess(const std::string& name) {
     const std::string prefix = LeftBehindHomes::kPrefix;
     if (name.rfind(prefix, 0) != 0)
         return 0;
-    std::size_t at = prefix.size();
+    // A process id as a pid_t holds it: a name whose number it cannot hold (anyone may make
+    // "lirvo-home-9999999999-abcdef" in a shared temporary folder) is no home's.
+    const char* const first = name.data() + prefix.size();
+    const char* const end = name.data() + name.size();
     pid_t pid = 0;
-    const std::size_t digits = at;
-    while (at < name.size() && name[at] >= '0' && name[at] <= '9' && at - digits < 10)
-        pid = pid * 10 + (name[at++] - '0');
+    const auto [stop, failure] = std::from_chars(first, end, pid);
+    if (failure != std::errc() || stop == first || *first < '0' || *first > '9')
+        return 0;
     // After the id, mkdtemp's six characters, and "-world" for the phone's folder.
-    if (at == digits || at >= name.size() || name[at] != '-')
+    const std::size_t at = static_cast<std::size_t>(stop - name.data());
+    if (at >= name.size() || name[at] != '-')
         return 0;
     const std::string rest = name.substr(at + 1);
     if (rest.size() != 6 && !(rest.size() == 12 && rest.compare(6, 6, "-world") == 0))

@@ -19,6 +19,10 @@
 #include <unistd.h>
 #include <vector>
 
+// lint allows system-call 1: syscall, for getdents64, gettid and tgkill: the clean-up after a signal
+// makes only async-signal-safe calls, reading /proc/self/task without opendir's allocation and
+// signalling each other thread by the kernel's id, which is all the folder gives
+
 namespace lirvo::world {
 
 namespace {

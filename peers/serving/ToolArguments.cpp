@@ -1,6 +1,7 @@
 #include "serving/ToolArguments.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace serving {
 
@@ -43,6 +44,14 @@ std::optional<std::map<std::string, std::string>> ToolArguments::parse(int argc,
         given[name] = value;
     }
     return given;
+}
+
+std::optional<int> ToolArguments::port(const std::string& value) {
+    char* end = nullptr;
+    const long number = std::strtol(value.c_str(), &end, 10);
+    if (end == value.c_str() || *end != '\0' || number < 0 || number > 65535)
+        return std::nullopt;
+    return static_cast<int>(number);
 }
 
 } // namespace serving

@@ -25,6 +25,10 @@ public:
     // twice, a value missing, empty or given to an option that takes none).
     static std::optional<std::map<std::string, std::string>>
     parse(int argc, const char* const* argv, const std::vector<Option>& options, std::string* error);
+
+    // A port option's value: a decimal number from 0 (any free port) to 65535, the whole value;
+    // none for anything else (the program says "bad port").
+    static std::optional<int> port(const std::string& value);
 };
 
 } // namespace serving

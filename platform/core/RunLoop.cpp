@@ -23,6 +23,9 @@
 #include <time.h>
 #include <unistd.h>
 
+// lint allows system-call 1: syscall, for the futex a run loop sleeps on and is woken by (SYS_futex),
+// a call the C library has no function of its own for
+
 namespace core {
 
 namespace {

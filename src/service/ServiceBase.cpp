@@ -433,7 +433,7 @@ void ServiceBase::requestFinished(HTTPRequest& request) {
                 ? core::Error{kReplyErrorDomain, kReplyNotText, "The reply could not be read as text",
                               core::Value()}
                 : core::Error{kReplyErrorDomain, kReplyWithoutBody, "The reply has no body", core::Value()};
-        failAnsweredCall(*call, HTTPRequestError::withDelivery(std::move(error), true, true), false);
+        failAnsweredCall(*call, RequestDelivery::answered(std::move(error)), false);
         return;
     }
     m_replyStatus = request.responseStatusCode();

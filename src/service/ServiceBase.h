@@ -101,7 +101,7 @@ public:
     // codes lie outside the HTTP engine's (1 to 11), so a screen that reads
     // 1 as "connection failed" and 2 as "time-out" by the code alone never
     // mistakes such a reply for either. The error carries the delivery facts
-    // (HTTPRequestError::withDelivery): the service had the whole request.
+    // (RequestDelivery::answered): the service had the whole request.
     static constexpr const char* kReplyErrorDomain = "ServiceReplyErrorDomain";
     static constexpr std::int64_t kReplyWithoutBody = 1001;
     static constexpr std::int64_t kReplyNotText = 1002;

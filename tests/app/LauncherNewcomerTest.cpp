@@ -198,7 +198,9 @@ TEST(LauncherNewcomerTest, TemporaryHomesOfLaunchersNoLongerRunningAreRemoved) {
     const std::string gone = folder + "/lirvo-home-" + std::to_string(ended) + "-Gone01";
     const std::string kept = folder + "/lirvo-home-" + std::to_string(getpid()) + "-Kept01";
     const std::string other = folder + "/lirvo-homework-" + std::to_string(ended);
-    for (const std::string& made : {gone, gone + "-world", kept, kept + "-world", other}) {
+    // A number no process id can be (past what a pid_t holds): a name it cannot read, left alone.
+    const std::string unreadable = folder + "/lirvo-home-9999999999-abcdef";
+    for (const std::string& made : {gone, gone + "-world", kept, kept + "-world", other, unreadable}) {
         std::filesystem::create_directories(made + "/Library");
         std::ofstream(made + "/Library/left.txt") << "left behind\n";
     }
@@ -211,7 +213,7 @@ TEST(LauncherNewcomerTest, TemporaryHomesOfLaunchersNoLongerRunningAreRemoved) {
     EXPECT_EQ(run.err, "") << "said once";
     EXPECT_FALSE(std::filesystem::exists(gone));
     EXPECT_FALSE(std::filesystem::exists(gone + "-world"));
-    for (const std::string& stays : {kept, kept + "-world", other}) {
+    for (const std::string& stays : {kept, kept + "-world", other, unreadable}) {
         EXPECT_TRUE(std::filesystem::exists(stays + "/Library/left.txt")) << stays;
         std::filesystem::remove_all(stays);
     }

@@ -1,14 +1,26 @@
 cmake_minimum_required(VERSION 3.25)
 
-# Run by Layers.Links.<case> and Layers.Opened.<case>: copies the fixture project (links/) into
-# WORK, each file without its ".in", with the case's one change: a link (FROM links TO), a compile
-# option (FROM compiles with OPTION), a planted source (PLANT: a file of plants/, put in the
-# folder INTO as Planted.cpp), a symlink (SYMLINK: "path=target"). A configure case expects configure to stop with a sentence matching
+# Run by Layers.Links.<case> and Layers.Opened.<case>: copies the fixture project (links/) into a
+# fresh folder of its own under WORK (two runs of one case at once never share one), each file
+# without its ".in", with the case's one change: a link (FROM links TO), a compile option (FROM
+# compiles with OPTION), a planted source (PLANT: a file of plants/, put in the folder INTO as
+# Planted.cpp, "@PLANTED_SOURCE@" in it the copy's own root), a symlink (SYMLINK: "path=target").
+# The folder goes when the case passes and stays, named, when it fails. A configure case expects configure to stop with a sentence matching
 # EXPECT, or to pass when EXPECT is empty; never a recursion, never a stack of calls in place of the
 # rule. An opened case (OPENED set) builds the planted tree, which compiles, and expects the check
 # of what the compiler opened (scripts/layer-includes on the build) to say EXPECT, or nothing.
+file(MAKE_DIRECTORY "${WORK}")
+string(TIMESTAMP _now "%Y%m%d%H%M%S")
+foreach(_try RANGE 100)
+  string(RANDOM LENGTH 8 _name)
+  set(_run "${WORK}/run-${_now}-${_name}")
+  if(NOT EXISTS "${_run}")
+    break()
+  endif()
+endforeach()
+file(MAKE_DIRECTORY "${_run}")
+set(WORK "${_run}")
 set(_source "${WORK}/source")
-file(REMOVE_RECURSE "${WORK}")
 file(GLOB_RECURSE _templates RELATIVE "${CMAKE_CURRENT_LIST_DIR}/links" "${CMAKE_CURRENT_LIST_DIR}/links/*.in")
 foreach(_template IN LISTS _templates)
   if(_template MATCHES "^plants/")
@@ -18,7 +30,8 @@ foreach(_template IN LISTS _templates)
   configure_file("${CMAKE_CURRENT_LIST_DIR}/links/${_template}" "${_source}/${_file}" COPYONLY)
 endforeach()
 if(PLANT)
-  configure_file("${CMAKE_CURRENT_LIST_DIR}/links/plants/${PLANT}.in" "${_source}/${INTO}/Planted.cpp" COPYONLY)
+  set(PLANTED_SOURCE "${_source}")
+  configure_file("${CMAKE_CURRENT_LIST_DIR}/links/plants/${PLANT}.in" "${_source}/${INTO}/Planted.cpp" @ONLY)
 endif()
 if(SYMLINK)
   # "path=target": a header of one folder that is a symlink to another's.
@@ -26,6 +39,11 @@ if(SYMLINK)
   file(CREATE_LINK "${CMAKE_MATCH_2}" "${_source}/${CMAKE_MATCH_1}" SYMBOLIC)
 endif()
 set(_extra)
+# "genex:1:lirvo_hotel" is the link written inside a generator expression, "$<1:lirvo_hotel>" (the
+# suite's add_test would read one itself).
+if(TO MATCHES "^genex:(.+)$")
+  set(TO "$<${CMAKE_MATCH_1}>")
+endif()
 if(FROM AND TO)
   list(APPEND _extra "-DLIRVO_EXTRA_LINKS_${FROM}=${TO}")
 endif()
@@ -38,50 +56,54 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -S "${_source}" -B "${WORK}/build" -G
                 RESULT_VARIABLE _status OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
 string(REGEX REPLACE "[ \t\r\n]+" " " _said "${_err}")
 if(_said MATCHES "recursion|Maximum")
-  message(FATAL_ERROR "configure recursed in place of the rule:\n${_err}")
+  message(FATAL_ERROR "${WORK}: configure recursed in place of the rule:\n${_err}")
 endif()
 
 if(OPENED)
   if(NOT _status EQUAL 0)
-    message(FATAL_ERROR "configure of the planted tree stopped:\n${_err}")
+    message(FATAL_ERROR "${WORK}: configure of the planted tree stopped:\n${_err}")
   endif()
   execute_process(COMMAND "${CMAKE_COMMAND}" --build "${WORK}/build" RESULT_VARIABLE _status OUTPUT_VARIABLE _out
                   ERROR_VARIABLE _err)
   if(NOT _status EQUAL 0)
-    message(FATAL_ERROR "the planted tree does not compile, so the check has nothing to find:\n${_out}${_err}")
+    message(FATAL_ERROR "${WORK}: the planted tree does not compile, so the check has nothing to find:\n${_out}${_err}")
   endif()
   execute_process(COMMAND "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/../../scripts/layer-includes" "${WORK}/build"
                   RESULT_VARIABLE _status OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
   if(NOT EXPECT)
     if(NOT _status EQUAL 0)
-      message(FATAL_ERROR "the check was expected to pass and said:\n${_out}${_err}")
+      message(FATAL_ERROR "${WORK}: the check was expected to pass and said:\n${_out}${_err}")
     endif()
+    file(REMOVE_RECURSE "${WORK}")
     return()
   endif()
   if(_status EQUAL 0 OR NOT _out MATCHES "${EXPECT}")
-    message(FATAL_ERROR "the check was expected to say \"${EXPECT}\" and said:\n${_out}${_err}")
+    message(FATAL_ERROR "${WORK}: the check was expected to say \"${EXPECT}\" and said:\n${_out}${_err}")
   endif()
+  file(REMOVE_RECURSE "${WORK}")
   return()
 endif()
 
 if(NOT EXPECT)
   if(NOT _status EQUAL 0)
-    message(FATAL_ERROR "configure was expected to pass and stopped:\n${_err}")
+    message(FATAL_ERROR "${WORK}: configure was expected to pass and stopped:\n${_err}")
   endif()
   if(NOT EXISTS "${WORK}/build/layers/folders.txt")
-    message(FATAL_ERROR "configure passed without writing layers/folders.txt")
+    message(FATAL_ERROR "${WORK}: configure passed without writing layers/folders.txt")
   endif()
+  file(REMOVE_RECURSE "${WORK}")
   return()
 endif()
 if(_status EQUAL 0)
-  message(FATAL_ERROR "configure passed; expected it to stop with \"${EXPECT}\"")
+  message(FATAL_ERROR "${WORK}: configure passed; expected it to stop with \"${EXPECT}\"")
 endif()
 if(NOT _said MATCHES "${EXPECT}")
-  message(FATAL_ERROR "configure stopped without the expected sentence \"${EXPECT}\":\n${_err}")
+  message(FATAL_ERROR "${WORK}: configure stopped without the expected sentence \"${EXPECT}\":\n${_err}")
 endif()
 # One refusal, said once: no second error after it.
 string(REGEX MATCHALL "CMake Error" _errors "${_err}")
 list(LENGTH _errors _count)
 if(NOT _count EQUAL 1)
-  message(FATAL_ERROR "configure stopped with ${_count} errors, expected the rule's alone:\n${_err}")
+  message(FATAL_ERROR "${WORK}: configure stopped with ${_count} errors, expected the rule's alone:\n${_err}")
 endif()
+file(REMOVE_RECURSE "${WORK}")

@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Run by Layers.Order: the orders of platform/, src/ and app/ (cmake/LayerOrder.cmake) judge each
-# edge below as written. The refused ones are the edges the Layers.* probes keep out of reach, plus
+# edge below as written, and the private folders' rows each link to one. The refused ones are the edges the Layers.* probes keep out of reach, plus
 # the pairs that sit beside each other; the accepted ones are edges the platform, the client and
 # the launcher have today. A name with a row of its own (net) is that folder alone, not net/tool.
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/LayerOrder.cmake)
@@ -26,6 +26,9 @@ set(_cases
     "platform compose uitest above"
     "platform photos compose beside"
     "src foundation/image foundation/http ok"
+    "src foundation/http foundation/deliveryrecord ok"
+    "src foundation/delivery foundation/deliveryrecord ok"
+    "src foundation/deliveryrecord foundation/http above"
     "src foundation/http foundation/json beside"
     "src foundation/json foundation/http beside"
     "src foundation/sql storage above"
@@ -99,6 +102,44 @@ lirvo_layer_edge(src "nowhere" "shell" _reason)
 if(NOT _reason MATCHES "src/nowhere has no row")
   list(APPEND _failures "src/nowhere -> src/shell: expected no row, got \"${_reason}\"")
 endif()
+
+# The private folders (LIRVO_PRIVATE_FOLDERS): linked by the folders their rows name alone, and by
+# the tests and benchmarks; refused to every other, with the row's reason. Each case: from, to, ok or
+# refused.
+set(_accessCases
+    "src/service src/foundation/delivery ok"
+    "src/hotel src/foundation/delivery refused"
+    "src/shell src/foundation/delivery refused"
+    "app/world src/foundation/delivery refused"
+    "src/foundation/http src/foundation/deliveryrecord ok"
+    "src/foundation/delivery src/foundation/deliveryrecord ok"
+    "src/service src/foundation/deliveryrecord refused"
+    "src/connect platform/sysversion ok"
+    "src/social platform/sysversion ok"
+    "src/shell platform/sysversion refused"
+    "platform/ui platform/sysversion refused"
+    "peers/booking platform/sysversion refused"
+    "tests/src/service src/foundation/delivery ok"
+    "bench/http src/foundation/deliveryrecord ok"
+    "src/hotel src/search ok")
+foreach(_case IN LISTS _accessCases)
+  separate_arguments(_words UNIX_COMMAND "${_case}")
+  list(GET _words 0 _from)
+  list(GET _words 1 _to)
+  list(GET _words 2 _expected)
+  lirvo_private_access("${_from}" "${_to}" _reason)
+  set(_got ok)
+  if(_reason)
+    set(_got refused)
+    if(NOT _reason MATCHES "^only .* may link ${_to} \\(LIRVO_PRIVATE_FOLDERS, cmake/LayerOrder.cmake\\): ."
+       OR _reason MATCHES ";")
+      list(APPEND _failures "${_from} -> ${_to}: a refusal without who may and why: ${_reason}")
+    endif()
+  endif()
+  if(NOT _got STREQUAL _expected)
+    list(APPEND _failures "${_from} -> ${_to}: expected ${_expected}, got ${_got} (${_reason})")
+  endif()
+endforeach()
 
 if(_failures)
   list(JOIN _failures "\n  " _text)

@@ -21,12 +21,12 @@ function(expect what reason pattern)
   endif()
 endfunction()
 
-# A "../" include, at the path's start or further on, in quotes or angle brackets: the planted hotel
-# file has four.
+# A "../" include, at the path's start or further on, in quotes or angle brackets, a comment before
+# the path or not: the planted hotel file has five.
 set(_planted "${CMAKE_CURRENT_LIST_DIR}/planted")
 lirvo_climbing_includes("${_planted}/src/hotel/Planted.cpp" "src/hotel/Planted.cpp" _reason)
 expect("climbing includes" "${_reason}"
-       "src/hotel/Planted.cpp includes \"\\.\\./user/CustomerCell.h\", \"\\.\\./hotel/OrderFormViewController.h\", \"ui/\\.\\./core/Value.h\", <hotel/\\.\\./user/CustomerCell.h>, a path that climbs out of its folder")
+       "src/hotel/Planted.cpp includes \"\\.\\./user/CustomerCell.h\", \"\\.\\./hotel/OrderFormViewController.h\", \"ui/\\.\\./core/Value.h\", <hotel/\\.\\./user/CustomerCell.h>, <hotel/\\.\\./user/CustomerCell.h>, a path that climbs out of its folder")
 lirvo_climbing_includes("${_planted}/src/search/Planted.cpp" "src/search/Planted.cpp" _reason)
 expect("rooted includes" "${_reason}" "")
 lirvo_climbing_includes("${_planted}/app/world/Planted.cpp" "app/world/Planted.cpp" _reason)

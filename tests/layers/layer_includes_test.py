@@ -44,7 +44,7 @@ for line in run.stdout.splitlines():
         failures.append("a sentence without its rule or way out: " + line)
 
 with open(checker, encoding="utf-8") as f:
-    rules = set(re.findall(r'"(climbs-out|other-layer|order-above|order-beside|not-linked)"', f.read()))
+    rules = set(re.findall(r'"(climbs-out|other-layer|order-above|order-beside|not-linked|private-folder|absolute-path)"', f.read()))
 
 failures += marked_lines.judge(run, expected, found, rules)
 if failures:

@@ -11,8 +11,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -40,15 +40,6 @@ void help() {
         stdout);
 }
 
-bool parsePort(const char* text, int* port) {
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 0 || value > 65535)
-        return false;
-    *port = static_cast<int>(value);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,9 +60,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const auto& [option, value] : *given) {
-        if (option == "--port" && !parsePort(value.c_str(), &options.port)) {
-            std::fprintf(stderr, "lirvo-booking-service: bad port '%s'\n", value.c_str());
-            return 2;
+        if (option == "--port") {
+            const std::optional<int> port = serving::ToolArguments::port(value);
+            if (!port) {
+                std::fprintf(stderr, "lirvo-booking-service: bad port '%s'\n", value.c_str());
+                return 2;
+            }
+            options.port = *port;
         }
         if (option == "--data")
             options.dataDirectory = value;

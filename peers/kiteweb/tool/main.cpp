@@ -15,9 +15,9 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -45,15 +45,6 @@ void help() {
         stdout);
 }
 
-bool parsePort(const char* text, int* port) {
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < 0 || value > 65535)
-        return false;
-    *port = static_cast<int>(value);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -78,11 +69,12 @@ int main(int argc, char** argv) {
     }
     for (const auto& [option, value] : *given) {
         if (option == "--open-api-port" || option == "--plain-port") {
-            int* port = option == "--open-api-port" ? &options.openApiPort : &options.plainPort;
-            if (!parsePort(value.c_str(), port)) {
+            const std::optional<int> port = serving::ToolArguments::port(value);
+            if (!port) {
                 std::fprintf(stderr, "lirvo-kiteweb: bad port '%s'\n", value.c_str());
                 return 2;
             }
+            (option == "--open-api-port" ? options.openApiPort : options.plainPort) = *port;
         } else if (option == "--certificate") {
             certificatePath = value;
         } else if (option == "--quiet") {

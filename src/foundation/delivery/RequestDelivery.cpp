@@ -1,16 +1,22 @@
 #include "foundation/delivery/RequestDelivery.h"
 
+#include "foundation/deliveryrecord/DeliveryRecord.h"
 #include "foundation/http/HTTPRequestError.h"
 
 namespace lirvo::RequestDelivery {
 
 bool requestSentWhole(const core::Error& error) {
-    return error.userInfo.isDictionary() &&
-           error.userInfo[HTTPRequestError::kRequestSentWholeKey].boolValue();
+    const DeliveryRecord* record = DeliveryRecord::of(error);
+    return record && record->requestSentWhole();
 }
 
 bool replyStarted(const core::Error& error) {
-    return error.userInfo.isDictionary() && error.userInfo[HTTPRequestError::kReplyStartedKey].boolValue();
+    const DeliveryRecord* record = DeliveryRecord::of(error);
+    return record && record->replyStarted();
+}
+
+core::Error answered(core::Error error) {
+    return DeliveryRecord::recordedOn(std::move(error), true, true);
 }
 
 bool outcomeUnknown(const core::Error& error) {

@@ -6,10 +6,10 @@
 
 namespace lirvo {
 
-// What a failed request tells of its delivery, read from its error (the HTTP engine writes it,
-// HTTPRequestError::withDelivery, on its connection failures and time-outs; the service layer on
-// a reply it cannot read): whether the whole request went out, whether a reply began, and so
-// whether the service may have acted on it.
+// What a failed request tells of its delivery, read from its error (the HTTP engine records it
+// there on its connection failures and time-outs, foundation/deliveryrecord; the service layer on
+// a reply it cannot read, `answered`): whether the whole request went out, whether a reply began,
+// and so whether the service may have acted on it.
 //
 // Only the service layer decides on these: it links this target PRIVATE, so the screens, which
 // hear the outcome it decided (ChangeOutcome), cannot include it.
@@ -21,6 +21,9 @@ bool requestSentWhole(const core::Error& error);
 bool replyStarted(const core::Error& error);
 // A failure after which the service may have acted on the request: sent whole, or answered in part.
 bool outcomeUnknown(const core::Error& error);
+// `error` of a request that was answered (a reply the layer above cannot read): sent whole, and a
+// reply began.
+core::Error answered(core::Error error);
 
 // A connection failure or a time-out of the engine's own before the request went out whole: the
 // service cannot have had it. The one place this is decided, for a change's outcome and for the

@@ -21,14 +21,6 @@ bool isConnectionFailureOrTimeOut(const core::Error& error) {
     return error.domain == kDomain && (error.code == kConnectionFailure || error.code == kRequestTimedOut);
 }
 
-core::Error withDelivery(core::Error error, bool sentWhole, bool replyStarted) {
-    if (!error.userInfo.isDictionary())
-        error.userInfo = core::Value::dictionary();
-    error.userInfo.set(kRequestSentWholeKey, core::Value(sentWhole));
-    error.userInfo.set(kReplyStartedKey, core::Value(replyStarted));
-    return error;
-}
-
 core::Error responseTooLarge(std::uint64_t limit) {
     return make(kResponseTooLarge, "The response body is larger than the " + std::to_string(limit) +
                                        " bytes the request may hold in memory");

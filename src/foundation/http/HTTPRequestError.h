@@ -33,17 +33,10 @@ core::Error make(std::int64_t code, std::string description, const core::Error& 
 // services tell the user of themselves.
 bool isConnectionFailureOrTimeOut(const core::Error& error);
 
-// What a failed request tells of its delivery, in the error's userInfo, on
-// the connection failures (1) and the time-outs (2) of a request that had
-// its connection: whether the whole request (head and body) was written to
-// the connection, and whether any byte of a reply came back. A layer above
-// may fail a request that was answered (a reply it cannot read) and say so
-// with them. They are read, and decided on, only by the service layer
-// (foundation/delivery, RequestDelivery).
-inline constexpr const char* kRequestSentWholeKey = "HTTPRequestSentWhole";
-inline constexpr const char* kReplyStartedKey = "HTTPRequestReplyStarted";
-// `error` with both facts set.
-core::Error withDelivery(core::Error error, bool sentWhole, bool replyStarted);
+// What a failed request tells of its delivery (whether it went out whole, whether a reply began)
+// is recorded on the connection failures and time-outs of a request that had its connection, where
+// the service layer's decision alone reads it (foundation/deliveryrecord, read by
+// foundation/delivery's RequestDelivery), never in the error's userInfo.
 
 // The code 12 error for a body that would pass `limit` bytes in memory.
 core::Error responseTooLarge(std::uint64_t limit);

@@ -5,6 +5,7 @@
 // Only the engine's own sources include this.
 
 #include "core/Text.h"
+#include "foundation/deliveryrecord/DeliveryRecord.h"
 #include "foundation/http/CacheDelegate.h"
 #include "foundation/http/HTTPRequest.h"
 #include "foundation/http/HTTPRequestError.h"
@@ -82,10 +83,11 @@ inline core::Error makeError(std::int64_t code, const std::string& description) 
 }
 
 // `error` with what `stream` (the request's, read before it closes) knows
-// of the delivery; none known without a stream.
+// of the delivery recorded on it, for RequestDelivery alone to read; none
+// known without a stream.
 inline core::Error withDeliveryOf(const net::HttpReadStream* stream, core::Error error) {
-    return HTTPRequestError::withDelivery(std::move(error), stream && stream->requestSentWhole(),
-                                          stream && stream->responseStarted());
+    return DeliveryRecord::recordedOn(std::move(error), stream && stream->requestSentWhole(),
+                                      stream && stream->responseStarted());
 }
 
 inline std::string demangledName(const std::type_info& type) {

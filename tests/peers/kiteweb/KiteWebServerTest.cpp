@@ -343,7 +343,8 @@ TEST(KiteWebProgram, StartsAndWritesItsCertificate) {
     EXPECT_EQ(first, "-----BEGIN CERTIFICATE-----");
 }
 
-// Each option once, as the launcher takes its own: a second port once won silently.
+// Each option once, as the launcher takes its own: a second port once won silently. A port is a
+// number from 0 to 65535.
 TEST(KiteWebProgram, ARepeatedOrEmptyOptionIsRefused) {
     struct Row {
         const char* arguments;
@@ -353,6 +354,9 @@ TEST(KiteWebProgram, ARepeatedOrEmptyOptionIsRefused) {
         {"--plain-port 0 --plain-port 0", "lirvo-kiteweb: --plain-port is given twice\n"},
         {"--open-api-port=0 --quiet --open-api-port=0", "lirvo-kiteweb: --open-api-port is given twice\n"},
         {"--certificate=", "lirvo-kiteweb: --certificate is given an empty value\n"},
+        {"--plain-port 65536", "lirvo-kiteweb: bad port '65536'\n"},
+        {"--open-api-port=80x", "lirvo-kiteweb: bad port '80x'\n"},
+        {"--plain-port=-1", "lirvo-kiteweb: bad port '-1'\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.arguments);

@@ -309,6 +309,10 @@ TEST_F(ServiceFailureTest, RepliesWithoutTextFailQuietlyAndAnyBodyIsParsed) {
                 EXPECT_EQ(delegate->lastError->code, *c.errorCode);
                 EXPECT_GT(delegate->lastError->code, HTTPRequestError::kCompression)
                     << "outside the engine's codes";
+                // What it tells of the delivery is the service layer's alone: nothing of it in the
+                // error the screen hears.
+                EXPECT_TRUE(delegate->lastError->userInfo["HTTPRequestSentWhole"].isNull());
+                EXPECT_TRUE(delegate->lastError->userInfo["HTTPRequestReplyStarted"].isNull());
             }
             EXPECT_FALSE(service->request());
             EXPECT_TRUE(service->parsed.empty());

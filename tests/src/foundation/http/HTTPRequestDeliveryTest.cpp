@@ -131,6 +131,27 @@ TEST_F(HTTPRequestDeliveryTest, TheErrorSaysWhetherTheRequestWasSentWhole) {
     }
 }
 
+// The facts are recorded where the service layer's decision alone reads them: a screen holding the
+// error finds nothing of them in its userInfo, under their old keys or any other.
+TEST_F(HTTPRequestDeliveryTest, AScreenFindsNothingOfTheDeliveryInTheErrorsUserInfo) {
+    server.route("/v20/postBook.php", [](const TestHttpRequest&) {
+        TestHttpReply reply = TestHttpReply::text("{\"isok\":1,\"result\":{\"order_id\":\"88002\"}}");
+        reply.cutAfterBytes = 40; // part of the head
+        return reply;
+    });
+    auto delegate = std::make_shared<RecordingDelegate>();
+    auto req = start(server.url("/v20/postBook.php"), 64, delegate);
+    ASSERT_TRUE(waitForOutcome(*delegate));
+    ASSERT_EQ(delegate->errors.size(), 1u);
+    const core::Error& error = delegate->errors[0];
+    EXPECT_TRUE(RequestDelivery::requestSentWhole(error));
+    EXPECT_TRUE(RequestDelivery::replyStarted(error));
+    EXPECT_TRUE(error.userInfo["HTTPRequestSentWhole"].isNull());
+    EXPECT_TRUE(error.userInfo["HTTPRequestReplyStarted"].isNull());
+    for (const std::string& key : error.userInfo.keys())
+        EXPECT_FALSE(error.userInfo[key].isBool()) << key;
+}
+
 TEST_F(HTTPRequestDeliveryTest, ARefusedConnectionOrCertificateWasNotSentAndACutReplyWas) {
     // A server whose certificate nobody trusts: the handshake fails before the request goes.
     support::TestHttpServer::Options untrusted;

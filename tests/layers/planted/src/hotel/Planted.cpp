@@ -7,3 +7,5 @@
 #include "../hotel/OrderFormViewController.h" // climbs-out
 #include "ui/../core/Value.h" // climbs-out
 #include <hotel/../user/CustomerCell.h> // climbs-out
+#include /* a comment between the words */ <hotel/../user/CustomerCell.h> // climbs-out
+#include "/lirvo/src/user/CustomerCell.h" // absolute-path

@@ -2,6 +2,7 @@
 #include "search/RootViewController.h"
 #include "foundation/json/JsonParser.h"
 #include "foundation/http/HTTPRequest.h" // not-linked
+#include "foundation/delivery/RequestDelivery.h" // private-folder
 #include "hotel/OrderFormViewController.h" // order-above
 #include "booking/BookingServer.h" // other-layer
 #include "world/PhoneWorld.h" // other-layer
