@@ -388,52 +388,10 @@ unsigned takesOf(Kind kind) {
 } // namespace
 
 std::string CommandTable::nearestVerb(const std::string& verb) {
-    // At most two slips, and fewer than half the word's letters: "xyz" is no slip of "tap".
-    std::size_t best = std::min<std::size_t>(3, (verb.size() + 1) / 2);
-    // A word longer than every command by the slips allowed is a slip of none: no table is built,
-    // whatever its size.
-    std::size_t longest = 0;
+    std::vector<std::string> names;
     for (const CommandEntry& entry : all())
-        longest = std::max(longest, std::strlen(entry.name));
-    if (verb.size() >= longest + best)
-        return {};
-    // Typing slips: a letter too many, too few or another, two letters swapped (each costs 1); the
-    // table's last three rows are all the count needs.
-    auto distance = [](const std::string& a, const std::string& b) {
-        std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
-        for (std::size_t j = 0; j <= b.size(); ++j)
-            last[j] = j;
-        for (std::size_t i = 1; i <= a.size(); ++i) {
-            row[0] = i;
-            for (std::size_t j = 1; j <= b.size(); ++j) {
-                row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (a[i - 1] != b[j - 1])});
-                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                    row[j] = std::min(row[j], before[j - 2] + 1);
-            }
-            std::swap(before, last);
-            std::swap(last, row);
-        }
-        return last[b.size()];
-    };
-    std::string nearest;
-    std::vector<std::string> beginning; // the commands the word begins ("scroll": scroll-to-end)
-    for (const CommandEntry& entry : all()) {
-        const std::string name = entry.name;
-        if (verb.size() >= 3 && name.rfind(verb, 0) == 0)
-            beginning.push_back(name);
-        // The lengths' difference is slips already: a command that far off is not counted.
-        const std::size_t apart =
-            verb.size() > name.size() ? verb.size() - name.size() : name.size() - verb.size();
-        if (apart >= best)
-            continue;
-        if (const std::size_t d = distance(verb, name); d < best) {
-            best = d;
-            nearest = name;
-        }
-    }
-    if (nearest.empty() && beginning.size() == 1)
-        return beginning.front();
-    return nearest;
+        names.emplace_back(entry.name);
+    return launcherText::nearestWord(verb, names);
 }
 
 const CommandEntry* CommandTable::find(const std::string& verb) {

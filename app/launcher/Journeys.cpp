@@ -280,6 +280,8 @@ const std::vector<Journey>& Journeys::all() {
              "type \"张伟\"",
              "tap [submit]",
              "press \"确定\"",
+             // The list again before its new row: a refusal (the name already there) fails here.
+             "expect \"MyChangZhuPeopleViewController\"",
              "expect \"张伟\"",
              "tap [btn0Action:]", // the last guest's edit button
              "expect \"编辑入住人\"",
@@ -288,6 +290,7 @@ const std::vector<Journey>& Journeys::all() {
              "type \"张大伟\"",
              "tap [submit]",
              "press \"确定\"",
+             "expect \"MyChangZhuPeopleViewController\"",
              "expect \"张大伟\"",
              "tap [btn1Action:]", // the last guest's delete button
              "press \"确定\"",
@@ -643,12 +646,12 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"入住人\"",
              "expect \"CustomerViewController\"",
              "tap \"姓名\"",
-             "type \"张伟\"",
+             "type \"周婷\"", // a name no other journey leaves behind
              "tap-at 290 96", // the add button of the first row
-             "expect \"张伟\"",
+             "expect \"周婷\"",
              "tap-at 29 226", // the new guest's radio button (row 3)
              "expect \"OrderFormViewController\"",
-             "expect \"张伟\"",
+             "expect \"周婷\"",
              "tap [addressButtonClicked:]",
              "expect \"AddressBookViewController\"",
              "tap-at 160 86", // the search bar
@@ -674,6 +677,8 @@ const std::vector<Journey>& Journeys::all() {
              "type \"张伟\"",
              "tap [submit]",
              "press \"确定\"",
+             // The list again before its new row: a refusal (the name already there) fails here.
+             "expect \"MyChangZhuPeopleViewController\"",
              "expect \"张伟\"",
              "tap [btn0Action:]", // the last guest's edit button
              "expect \"编辑入住人\"",
@@ -682,6 +687,7 @@ const std::vector<Journey>& Journeys::all() {
              "type \"张大伟\"",
              "tap [submit]",
              "press \"确定\"",
+             "expect \"MyChangZhuPeopleViewController\"",
              "expect \"张大伟\"",
              "tap [btn1Action:]", // the last guest's delete button
              "press \"确定\"",

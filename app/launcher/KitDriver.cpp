@@ -222,6 +222,13 @@ FieldLabel fieldLabel(const ui::View& field) {
     FieldLabel label;
     if (const auto* text = dynamic_cast<const ui::TextField*>(&field))
         label.placeholder = text->placeholder();
+    // A search bar's field shows the bar's placeholder.
+    for (const ui::View* at = field.superview(); at != nullptr && label.placeholder.empty();
+         at = at->superview())
+        if (const auto* bar = dynamic_cast<const ui::SearchBar*>(at)) {
+            label.placeholder = bar->placeholder();
+            label.searchBar = true;
+        }
     std::shared_ptr<ui::Window> window = keyWindow();
     const ui::Rect rect = ui::test::visibleRectOnScreen(field);
     if (!window || rect.isEmpty())
@@ -231,7 +238,8 @@ FieldLabel fieldLabel(const ui::View& field) {
     const double middle = rect.origin.y + rect.size.height / 2;
     double nearest = 1e9;
     for (const ui::test::ShownText& shown : ui::test::shownTexts(*window)) {
-        if (shown.view.get() == &field || shown.text.empty())
+        // A picture button beside the field ("[img: ...]") is no title of its row.
+        if (shown.view.get() == &field || shown.text.empty() || shown.text.rfind("[img: ", 0) == 0)
             continue;
         const ui::Rect& at = shown.rect;
         if (at.origin.y > middle || at.origin.y + at.size.height < middle || at.origin.x + 4 > rect.origin.x)
@@ -289,7 +297,7 @@ std::string editingLine() {
         // Nothing names it: what it holds, as the screen's texts show it, or its row as `rows:`
         // counts them, else where a finger finds it (tap-at). Never what a password field or a
         // guarantee form's field holds (a card's number, its code, an identity number).
-        const char* kind = textView ? "text view" : "field";
+        const char* kind = textView ? "text view" : label.searchBar ? "search bar" : "field";
         const auto* field = dynamic_cast<const ui::TextField*>(editing);
         const std::string screen = visibleScreenName();
         const bool secret = (field && field->isSecureTextEntry()) || screen == "AssureForm1ViewController" ||
@@ -299,6 +307,8 @@ std::string editingLine() {
         const std::string which = std::string(holds.empty() ? "the empty " : "the ") + kind;
         if (!holds.empty() && !secret) {
             line += which + " holding \"" + launcherText::shortened(launcherText::oneLine(holds)) + "\"";
+        } else if (label.searchBar) {
+            line += which; // the screen shows one search bar
         } else if (const int row = rowInView(*editing); row > 0) {
             line += which + " of row " + std::to_string(row);
         } else {
@@ -317,8 +327,8 @@ std::string editingLine() {
            ")";
 }
 
-std::vector<std::vector<std::string>> tableRowsInView() {
-    std::vector<std::vector<std::string>> tables;
+std::vector<std::vector<ui::test::RowText>> tableRowsInView() {
+    std::vector<std::vector<ui::test::RowText>> tables;
     auto window = keyWindow();
     if (!window)
         return tables;
@@ -326,10 +336,7 @@ std::vector<std::vector<std::string>> tableRowsInView() {
         if (!table->isEffectivelyVisible())
             continue;
         // The rows in view of a scrolled table start past its first rows.
-        std::vector<std::string> rows;
-        for (const ui::test::RowText& row : ui::test::visibleRows(*table))
-            rows.push_back(row.text);
-        tables.push_back(std::move(rows));
+        tables.push_back(ui::test::visibleRows(*table));
     }
     return tables;
 }

@@ -4,6 +4,7 @@
 #include "core/Value.h"
 #include "ui/Geometry.h"
 #include "uitest/Alerts.h"
+#include "uitest/Tables.h"
 
 #include <functional>
 #include <memory>
@@ -81,6 +82,7 @@ std::vector<Cover> uncontrolledViews();
 struct FieldLabel {
     std::string rowTitle;
     std::string placeholder;
+    bool searchBar{false}; // the field of a search bar (its placeholder is the bar's)
 };
 FieldLabel fieldLabel(const ui::View& field);
 // The field or text view being edited, which the next `type` fills, as one
@@ -89,8 +91,9 @@ FieldLabel fieldLabel(const ui::View& field);
 // ("editing: 手机号码 \"请输入注册的手机号码\" (keyboard up, its return key:
 // return)"); empty while nothing is edited. What it holds is never in it.
 std::string editingLine();
-// Per table in view, the rows in view as "row texts".
-std::vector<std::vector<std::string>> tableRowsInView();
+// Per table in view, the rows in view: each one's index path (the row commands count a section's
+// rows from its first) and its texts as "row texts".
+std::vector<std::vector<ui::test::RowText>> tableRowsInView();
 std::vector<ui::test::AlertInfo> alerts();
 // An alert as a failure quotes it: its title and its message ("提示 / 用户名或密码错误"), the
 // message alone when it has no title, on one line.

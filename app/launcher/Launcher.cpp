@@ -287,9 +287,12 @@ bool Launcher::runLine(const std::string& line, const std::string& place) {
         m_err << "lirvo: " << place << "step " << m_step << ": " << failure << std::endl;
     // What the failure likely owes to the stand-in's sample data (against a service with other data).
     std::string error;
+    m_sampleDataTold = false;
     if (const std::optional<Command> command = Command::parse(line, &error); !ok && command)
-        for (const std::string& hint : m_sampleDataHints.linesFor(*command, !m_options.service.empty()))
+        for (const std::string& hint : m_sampleDataHints.linesFor(*command, !m_options.service.empty())) {
             m_err << "lirvo: " << stable(hint) << std::endl;
+            m_sampleDataTold = true;
+        }
     return ok;
 }
 
@@ -316,7 +319,13 @@ int Launcher::run() {
         return kSuccess;
     }
     if (!m_options.journey.empty() && !Journeys::find(m_options.journey)) {
-        fail(kUsage, "no journey named " + m_options.journey + " (see --list-journeys)");
+        std::vector<std::string> names;
+        for (const Journey& journey : Journeys::all())
+            names.push_back(journey.name);
+        const std::string nearest = launcherText::nearestWord(m_options.journey, names);
+        fail(kUsage, "no journey named " + launcherText::shortened(m_options.journey) + " (" +
+                         (nearest.empty() ? std::string() : "did you mean " + nearest + "? ") +
+                         "--list-journeys lists them)");
         return m_exitCode;
     }
     // Everything that can be refused is refused before anything runs.
@@ -413,13 +422,13 @@ bool Launcher::prepare() {
         if (serviceStart.joinable())
             serviceStart.join();
         if (!serviceUp)
-            return fail(kServiceFailed, serviceError);
+            return fail(kServiceFailed, launcherText::echoBounded(serviceError, m_options.service));
         if (!analyticsUp)
             return fail(kServiceFailed, analyticsError);
         std::string roomsError;
         if (!m_options.roomsService.empty() &&
             !m_service.useRoomsService(m_options.roomsService, &roomsError))
-            return fail(kServiceFailed, roomsError);
+            return fail(kServiceFailed, launcherText::echoBounded(roomsError, m_options.roomsService));
         if (!kiteUp)
             return fail(kServiceFailed, kiteError);
         if (!robinUp)
@@ -465,7 +474,8 @@ bool Launcher::setUpPhone(std::string* error) {
                   << (removed.size() > 1 ? " ..." : "") << ")" << std::endl;
         std::string pattern = LeftBehindHomes::patternIn(folder);
         if (mkdtemp(pattern.data()) == nullptr) {
-            *error = "no temporary home folder can be made: " + std::string(std::strerror(errno));
+            *error = "no temporary home folder can be made in " + launcherText::shortened(folder) + ": " +
+                     std::string(std::strerror(errno));
             return false;
         }
         home = m_temporaryHome = pattern;
@@ -476,7 +486,8 @@ bool Launcher::setUpPhone(std::string* error) {
         std::error_code failure;
         std::filesystem::create_directories(home, failure);
         if (failure) {
-            *error = "the home folder " + home + " cannot be made: " + failure.message();
+            *error =
+                "the home folder " + launcherText::shortened(home) + " cannot be made: " + failure.message();
             return false;
         }
     }

@@ -52,6 +52,11 @@ public:
     // The longest `wait` (seconds): ten years.
     static constexpr double kMaxWaitSeconds = 10 * 365 * 24 * 3600.0;
 
+    // The journeys that change the service, can run against --service and lean on what `journey`
+    // leans on (the member it signs in as, at the login screen or remembered, and the plan it books),
+    // in the list's order: those whose earlier run may leave what it fails on.
+    static std::vector<std::string> changersOf(const Journey& journey);
+
     Launcher(LauncherOptions options, std::ostream& out, std::ostream& err);
     ~Launcher();
     Launcher(const Launcher&) = delete;
@@ -242,10 +247,12 @@ private:
     // What the script check refuses in a line read as `command` ("" when nothing): a verb not in the
     // table, a bad argument, a touch off the screen, a verb of the embedded stand-in under --service.
     std::string refusal(const Command& command) const;
-    // Who may have changed what a journey changing the service relies on, as its failure under
-    // --service tells it: an earlier run of itself, and the journeys changing the service that sign
-    // in as its member or book its plan ("guarantee, which leans on its member 10012345602").
-    static std::string changersOf(const Journey& journey);
+    // Who may have changed what a journey relies on, as its failure under --service tells it: an
+    // earlier run of itself when it changes the service (behind a `refusal`, one cut short before it
+    // took back what it added, when it does not), and the journeys changing the service that can run
+    // against --service and sign in as its member or book its plan ("booking, which leans on its
+    // member 10012345602").
+    static std::string changersText(const Journey& journey, bool refusal);
     // Whether this run suits the journey (JourneyNeeds); false with the line printed.
     bool journeyFits(const Journey& journey);
     // The verbs of the journey's steps that only the booking stand-in of this process takes.
@@ -301,8 +308,10 @@ private:
     std::vector<std::string> m_heldFailures;
     // What the last failure said (stable), for the failing step's header.
     std::string m_lastFailure;
-    // What a failure owes to the stand-in's sample data (a refused login, a text of it).
+    // What a failure owes to the stand-in's sample data (a refused login, a text of it), or to what an
+    // earlier run left on the service; whether the last failure told a line of the first kind.
     SampleDataHints m_sampleDataHints;
+    bool m_sampleDataTold{false};
     // Every shared device id the app has held this run, as written, in upper and in lower case.
     mutable std::vector<std::string> m_deviceIds;
 };

@@ -199,9 +199,11 @@ bool Launcher::smsStep(const Command& command) {
         return fail(kStepFailed, "text messages stay with the service at " + m_service.baseAddress());
     const std::string code = server->resetCodeFor(command.argument);
     if (code.empty())
-        return fail(kStepFailed, "the service sent no text message to " + command.argument);
+        return fail(kStepFailed,
+                    "the service sent no text message to " + launcherText::shortened(command.argument));
     if (command.verb == "sms")
-        return stepDone(command, true, {"sms to " + command.argument + ": 验证码 " + code});
+        return stepDone(command, true,
+                        {"sms to " + launcherText::shortened(command.argument) + ": 验证码 " + code});
     if (!kit::typeText(code))
         return fail(kStepFailed, "nothing on the screen takes the typing of " + command.text());
     return stepDone(command, settle());
@@ -350,7 +352,8 @@ bool Launcher::crashStep(const Command& command) {
         {"NSGenericException", command.argument, {"0   lirvo   -[Launcher crash:]", "1   lirvo   main"}});
     endApp();
     return stepDone(command, true,
-                    {std::string("the app ended: NSGenericException: ") + command.argument +
+                    {std::string("the app ended: NSGenericException: ") +
+                     launcherText::shortened(command.argument) +
                      (recorded ? "" : " (no handler was installed)")});
 }
 

@@ -2,6 +2,7 @@
 
 #include "launcher/CommandTable.h"
 #include "launcher/LauncherOptions.h"
+#include "launcher/LauncherText.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ const char* const kExitCodes =
     "     an alert in the way, no back control, a command the screen cannot take, timers that kept\n"
     "     coming due, a wait past the year 2260 (the failure names the step, and a script's FILE:LINE;\n"
     "     a line after it names a login the service refused, and against --service a text of the\n"
-    "     stand-in's sample data the step named)\n"
+    "     stand-in's sample data the step named, or what an earlier run against it left)\n"
     "  2  nothing ran: an unknown option, a bad or empty value of one or one given twice, a script\n"
     "     that cannot be read or whose line is not a command or has a bad argument (FILE:LINE; a tab\n"
     "     the bar lacks, a touch off the screen), a journey that needs what the options changed (or the\n"
@@ -90,8 +91,12 @@ std::string LauncherHelp::commandList() {
 
 std::string LauncherHelp::explain(const std::string& verb) {
     const CommandEntry* entry = CommandTable::find(verb);
-    if (!entry)
-        return "no command " + verb + " (help lists the commands)\n";
+    if (!entry) {
+        const std::string nearest = CommandTable::nearestVerb(verb);
+        return "no command " + launcherText::shortened(verb) + " (" +
+               (nearest.empty() ? std::string() : "did you mean " + nearest + "? ") +
+               "help lists the commands)\n";
+    }
     return headOf(entry->name, entry->arguments) + "\n  " + entry->meaning + "\n";
 }
 

@@ -1,6 +1,7 @@
 #include "launcher/LauncherOptions.h"
 
 #include "core/Url.h"
+#include "launcher/LauncherText.h"
 #include "world/PhoneWorld.h"
 
 #include <algorithm>
@@ -87,32 +88,55 @@ bool setSteps(Options& options, const std::string& text, std::string* error) {
     return true;
 }
 
+// The host and port of an address's authority (what stands between "://" and the path), without
+// the user's part; empty when the text has no "://".
+std::string authorityOf(const std::string& text) {
+    const std::size_t scheme = text.find("://");
+    if (scheme == std::string::npos)
+        return {};
+    std::string authority = text.substr(scheme + 3, text.find_first_of("/?#", scheme + 3) - scheme - 3);
+    if (const std::size_t at = authority.rfind('@'); at != std::string::npos)
+        authority.erase(0, at + 1);
+    return authority;
+}
+
 bool setService(std::string* out, const char* option, const std::string& text, std::string* error) {
     // Read as the run reads it later (`ServiceStandIn`): what it would refuse there is refused here,
     // naming the fault, so only an address where nothing answers is left to the run.
-    const std::string usage =
-        std::string(option) + " is the service's address, http://HOST[:PORT], not " + text;
+    const std::string usage = std::string(option) + " is the service's address, http://HOST[:PORT], not " +
+                              launcherText::shortened(text);
+    // The service's base address is its scheme, host and port: every call's path goes after it.
+    const std::string baseOnly = ": the service is given as scheme, host and port (http://HOST:PORT), its "
+                                 "calls' paths going after it";
     const std::optional<core::Url> url = core::Url::parse(text);
     if (!url) {
-        // A port past 65535 is the likeliest fault of an address that reads as one.
-        const std::size_t scheme = text.find("://");
-        const std::string authority =
-            scheme == std::string::npos
-                ? std::string()
-                : text.substr(scheme + 3, text.find_first_of("/?#", scheme + 3) - scheme - 3);
+        const std::string authority = authorityOf(text);
         const std::size_t colon = authority.rfind(':');
         const std::string port = colon == std::string::npos ? std::string() : authority.substr(colon + 1);
-        if (!port.empty() && port.find_first_not_of("0123456789") == std::string::npos &&
-            authority.find(']', colon) == std::string::npos)
-            *error = usage + ": its port " + port + " is out of range (1 to 65535)";
-        else
+        const bool digits = !port.empty() && port.find_first_not_of("0123456789") == std::string::npos;
+        // Two colons or more outside brackets: an IPv6 address, which an address writes in brackets
+        // (the port after them: the part after the last colon when what goes before it is an address).
+        if (!authority.empty() && authority.find(':') != colon && authority.front() != '[') {
+            const auto isIpv6 = [](const std::string& host) {
+                return core::Url::parse("http://[" + host + "]").has_value();
+            };
+            const bool split = digits && isIpv6(authority.substr(0, colon));
+            const std::string host = split ? authority.substr(0, colon) : authority;
+            *error = usage + ": " + launcherText::shortened(host) +
+                     " is an IPv6 address, which goes in brackets: http://[" + launcherText::shortened(host) +
+                     "]" + (split ? ":" + launcherText::shortened(port) : std::string());
+        } else if (digits && authority.find(']', colon) == std::string::npos) {
+            // A port past 65535 is the likeliest fault of an address that reads as one.
+            *error = usage + ": its port " + launcherText::shortened(port) + " is out of range (1 to 65535)";
+        } else {
             *error = usage;
+        }
         return false;
     }
     if (url->scheme() != "http") {
-        *error = usage + (url->scheme().empty()
-                              ? std::string()
-                              : ": the launcher speaks plain http to a service, not " + url->scheme());
+        *error = usage + (url->scheme().empty() ? std::string()
+                                                : ": the launcher speaks plain http to a service, not " +
+                                                      launcherText::shortened(url->scheme()));
         return false;
     }
     if (url->host().empty()) {
@@ -121,6 +145,19 @@ bool setService(std::string* out, const char* option, const std::string& text, s
     }
     if (url->port() && *url->port() == 0) {
         *error = usage + ": its port 0 is out of range (1 to 65535)";
+        return false;
+    }
+    // A path, a query or a fragment would be dropped from every call the app makes.
+    if (!url->path().empty() && url->path() != "/") {
+        *error = usage + ": it has the path " + launcherText::shortened(url->path()) + baseOnly;
+        return false;
+    }
+    if (url->hasQuery()) {
+        *error = usage + ": it has the query ?" + launcherText::shortened(url->query()) + baseOnly;
+        return false;
+    }
+    if (url->hasFragment()) {
+        *error = usage + ": it has the fragment #" + launcherText::shortened(url->fragment()) + baseOnly;
         return false;
     }
     *out = text;
@@ -236,6 +273,15 @@ const std::vector<OptionEntry> kOptions = {
      }},
 };
 
+// " (did you mean --journey?)" for a slip of an option's name; "" for none.
+std::string suggestion(const std::string& arg) {
+    std::vector<std::string> names;
+    for (const OptionEntry& option : kOptions)
+        names.emplace_back(option.name);
+    const std::string nearest = launcherText::nearestWord(arg, names);
+    return nearest.empty() ? std::string() : " (did you mean " + nearest + "?)";
+}
+
 // The synopsis of a bad command line, from the table: every option with its value, wrapped.
 std::string synopsis() {
     constexpr std::size_t kWidth = 100; // characters
@@ -285,7 +331,7 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
             return arg == option.name || (option.alias != nullptr && arg == option.alias);
         });
         if (entry == kOptions.end()) {
-            *error = "unknown option " + arg;
+            *error = "unknown option " + launcherText::shortened(arg) + suggestion(arg);
             return std::nullopt;
         }
         // A second one would silently win over the first: which the user meant is not ours to guess.
@@ -315,8 +361,10 @@ std::optional<LauncherOptions> LauncherOptions::parse(int argc, const char* cons
             *error = arg + " is given an empty value (it takes " + entry->value + ")";
             return std::nullopt;
         }
-        if (!entry->set(options, value, error))
+        if (!entry->set(options, value, error)) {
+            *error = launcherText::echoBounded(*error, value);
             return std::nullopt;
+        }
     }
     if (options.exploreSeed && (!options.journey.empty() || !options.scriptFile.empty())) {
         *error = "--explore walks from a fresh home: no --journey or --script with it";

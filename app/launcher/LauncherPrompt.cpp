@@ -4,6 +4,7 @@
 
 #include "launcher/CommandTable.h"
 #include "launcher/LauncherHelp.h"
+#include "launcher/LauncherText.h"
 #include "launcher/PromptReader.h"
 #include "ui/TextField.h"
 #include "uitest/TextInput.h"
@@ -41,6 +42,16 @@ void Launcher::runPrompt() {
         InterruptCleanup::sendInterruptsTo(-1);
         if (!line)
             break;
+        // A line the script check would refuse by its bytes is refused alike, by its fault: past its
+        // bound (dropped as it came), not UTF-8, a byte-order mark, NUL bytes. It is never echoed.
+        if (const std::string fault = reader.tooLongBytes() != 0
+                                          ? launcherText::tooLong(reader.tooLongBytes())
+                                      : reader.heldBytesNotUtf8() ? std::string(launcherText::kNotUtf8)
+                                                                  : launcherText::lineFault(*line);
+            !fault.empty()) {
+            m_err << "lirvo: " << fault << std::endl;
+            continue;
+        }
         std::string error;
         const std::optional<Command> command = Command::parse(*line, &error);
         // What was typed into a password field, and a kept login, stay out of the history file.

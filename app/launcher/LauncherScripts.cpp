@@ -3,7 +3,6 @@
 // a journey refuses a run it does not suit; then their lines run as steps.
 #include "launcher/Launcher.h"
 
-#include "core/Text.h"
 #include "launcher/CommandTable.h"
 #include "launcher/Journeys.h"
 #include "launcher/LauncherText.h"
@@ -34,17 +33,22 @@ std::string Launcher::refusal(const Command& command) const {
     // Against a running service the stand-in's reply script and inbox are not there.
     if (error.empty() && !m_options.service.empty() && embeddedServiceOnly(command))
         error = command.verb + " works with the embedded booking stand-in, not with --service " +
-                m_options.service;
+                launcherText::shortened(m_options.service);
     return error;
 }
 
 namespace {
 
+// The login screen's mobile field, as journeys tap it before typing the member's number.
+constexpr const char* kLoginMobileField = "请输入注册的手机号码";
+
 // What of the service a journey's steps lean on that a journey changing the service changes: the
-// member it signs in as ("member 10012345601") and the plan it books ("plan 3 of hotel 1").
+// member it signs in as, remembered or at the login screen ("member 10012345601"), and the plan it
+// books ("plan 3 of hotel 1").
 std::vector<std::string> leansOn(const Journey& journey) {
     std::vector<std::string> held;
     std::string hotel;
+    bool atMobileField = false; // the login screen's mobile field was tapped last
     for (const std::vector<std::string>* lines : {&journey.beforeLaunch, &journey.commands})
         for (const std::string& line : *lines) {
             std::string error;
@@ -54,33 +58,55 @@ std::vector<std::string> leansOn(const Journey& journey) {
             std::string what;
             if (command->verb == "remember-login")
                 what = "member " + launcherText::words(command->argument).front();
+            else if (command->verb == "type" && atMobileField)
+                what = "member " + command->argument;
             else if (command->verb == "open-hotel")
                 hotel = command->argument;
             else if (command->verb == "book-plan" && !hotel.empty())
                 what = "plan " + command->argument + " of hotel " + hotel;
+            atMobileField = command->verb == "tap" && command->argument == kLoginMobileField;
             if (!what.empty() && std::find(held.begin(), held.end(), what) == held.end())
                 held.push_back(what);
         }
     return held;
 }
 
+// What `journey` and `other` both lean on.
+std::vector<std::string> sharedLeans(const Journey& journey, const Journey& other) {
+    const std::vector<std::string> own = leansOn(journey);
+    std::vector<std::string> shared;
+    for (const std::string& what : leansOn(other))
+        if (std::find(own.begin(), own.end(), what) != own.end())
+            shared.push_back(what);
+    return shared;
+}
+
 } // namespace
 
-std::string Launcher::changersOf(const Journey& journey) {
-    // An earlier run of itself, and of each other journey changing the service that leans on the
-    // same member or plan, in the list's order.
-    const std::vector<std::string> own = leansOn(journey);
-    std::vector<std::string> changers{"an earlier run of " + journey.name + " itself"};
+std::vector<std::string> Launcher::changersOf(const Journey& journey) {
+    std::vector<std::string> changers;
     for (const Journey& other : Journeys::all()) {
-        if (other.name == journey.name || !other.needs.freshService)
+        // A journey refused against --service never changed a service kept running.
+        if (other.name == journey.name || !other.needs.freshService || !embeddedServiceVerbs(other).empty())
             continue;
-        std::vector<std::string> shared;
-        for (const std::string& what : leansOn(other))
-            if (std::find(own.begin(), own.end(), what) != own.end())
-                shared.push_back(what);
-        if (!shared.empty())
-            changers.push_back(other.name + ", which leans on its " + join(shared, " and "));
+        if (!sharedLeans(journey, other).empty())
+            changers.push_back(other.name);
     }
+    return changers;
+}
+
+std::string Launcher::changersText(const Journey& journey, bool refusal) {
+    // An earlier run of itself when it changes the service (or, behind a refusal, one cut short
+    // before it took back what it added), and each other journey changing the service with what
+    // both lean on, in the list's order.
+    std::vector<std::string> changers;
+    if (journey.needs.freshService)
+        changers.push_back("an earlier run of " + journey.name + " itself");
+    else if (refusal)
+        changers.push_back("an earlier run of " + journey.name + " itself cut short");
+    for (const std::string& name : changersOf(journey))
+        changers.push_back(name + ", which leans on its " +
+                           join(sharedLeans(journey, *Journeys::find(name)), " and "));
     return join(changers, "; ");
 }
 
@@ -89,18 +115,22 @@ bool Launcher::runJourney() {
     const Journey* journey = Journeys::find(name);
     for (const std::string& line : journey->commands) {
         if (!runLine(line)) {
-            // What an earlier run of it left on a stand-in kept running may be the cause; this
-            // launcher cannot tell that, nor whether the service is the stand-in at all. A login
-            // the service refused (told with the failure) is a cause no earlier run leaves.
-            if (journey->needs.freshService && !m_options.service.empty() &&
-                !m_sampleDataHints.loginRefused())
-                m_err << "lirvo: " << name
-                      << " changes the service (it books, uploads or adds a guest): if the service at "
-                      << m_options.service << " is the booking stand-in and an earlier journey changed what "
-                      << name << " relies on (" << changersOf(*journey)
-                      << "), what it left (a room booked out, a guest already there) may be the cause: start "
-                         "it again (scripts/run --serve) and run the journey again"
-                      << std::endl;
+            // What an earlier run left on a stand-in kept running may be the cause when the failure
+            // meets what such a run leaves (a refusal of a guest already there, a room booked out);
+            // this launcher cannot tell that, nor whether the service is the stand-in at all. A
+            // failure that owes to the sample data (told with it) is none of an earlier run's.
+            std::string error;
+            const std::optional<Command> command = Command::parse(line, &error);
+            const std::string left =
+                command ? m_sampleDataHints.leftByAnEarlierRun(*command, m_lastFailure, m_step)
+                        : std::string();
+            const std::string changers = changersText(*journey, m_sampleDataHints.refusalMet());
+            if (!m_options.service.empty() && !m_sampleDataTold && !left.empty() && !changers.empty())
+                m_err << "lirvo: the failure meets what an earlier run leaves (" << stable(left)
+                      << "): if the service at " << launcherText::shortened(m_options.service)
+                      << " is the booking stand-in and an earlier journey changed what " << name
+                      << " relies on (" << changers
+                      << "), start it again (scripts/run --serve) and run the journey again" << std::endl;
             return false;
         }
     }
@@ -111,19 +141,21 @@ bool Launcher::loadScript(const std::string& path) {
     // "-": the lines come from standard input.
     if (path == "-")
         return readScript(std::cin, "-");
+    const std::string named = launcherText::shortened(path);
     std::error_code failure;
     const std::filesystem::file_status status = std::filesystem::status(path, failure);
     if (!std::filesystem::exists(status))
-        return fail(kUsage, "the script " + path + " does not exist");
+        return fail(kUsage, "the script " + named + " does not exist");
     if (std::filesystem::is_directory(status))
-        return fail(kUsage, "the script " + path + " is a folder, not a file of commands");
+        return fail(kUsage, "the script " + named + " is a folder, not a file of commands");
     std::ifstream file(path);
     if (!file)
-        return fail(kUsage, "the script " + path + " cannot be read: " + std::strerror(errno));
+        return fail(kUsage, "the script " + named + " cannot be read: " + std::strerror(errno));
     return readScript(file, path);
 }
 
 bool Launcher::readScript(std::istream& file, const std::string& path) {
+    const std::string named = launcherText::shortened(path);
     int number = 0;
     for (std::string line; std::getline(file, line);) {
         ++number;
@@ -131,18 +163,17 @@ bool Launcher::readScript(std::istream& file, const std::string& path) {
         // sees: it is left out (and said once). A UTF-16 file is not read as garbage commands.
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) {
             line.erase(0, 3);
-            m_err << "lirvo: " << path << " starts with a byte-order mark; read without it" << std::endl;
+            m_err << "lirvo: " << named << " starts with a byte-order mark; read without it" << std::endl;
         } else if (number == 1 && (line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0)) {
-            return fail(kUsage, "the script " + path + " is UTF-16 text (" +
+            return fail(kUsage, "the script " + named + " is UTF-16 text (" +
                                     (line[0] == '\xFF' ? "little-endian: it starts with FF FE"
                                                        : "big-endian: it starts with FE FF") +
                                     "); scripts are read as UTF-8: save it so");
         }
-        // A byte that is not UTF-8 is named by its line, never echoed.
-        const std::string_view text(line);
-        if (!core::text::isValidUtf8(text))
-            return fail(kUsage, path + ":" + std::to_string(number) +
-                                    ": the line holds bytes that are not UTF-8 text (scripts are UTF-8)");
+        // A line the prompt would refuse as well: bytes that are not UTF-8, a mark on a later line,
+        // NUL bytes (UTF-16 without its mark), a size past the bound. Named by its line, never echoed.
+        if (const std::string fault = launcherText::lineFault(line); !fault.empty())
+            return fail(kUsage, named + ":" + std::to_string(number) + ": " + fault);
         m_scriptLines.push_back(line);
         std::string error;
         const std::optional<Command> command = Command::parse(line, &error);
@@ -152,10 +183,10 @@ bool Launcher::readScript(std::istream& file, const std::string& path) {
         if (command)
             error = refusal(*command);
         if (!error.empty())
-            return fail(kUsage, path + ":" + std::to_string(number) + ": " + error);
+            return fail(kUsage, named + ":" + std::to_string(number) + ": " + error);
     }
     if (file.bad())
-        return fail(kUsage, "the script " + path + " cannot be read: " + std::strerror(errno));
+        return fail(kUsage, "the script " + named + " cannot be read: " + std::strerror(errno));
     return true;
 }
 
@@ -232,8 +263,10 @@ bool Launcher::journeyFits(const Journey& journey) {
     }
     if (unmet.empty())
         return true;
-    return fail(kUsage,
-                journey.name + " needs " + join(unmet, " and ") + "; this run has " + join(given, " and "));
+    // What the run has, its values echoed as every refusal echoes a value: bounded.
+    const std::string has = launcherText::echoBounded(
+        launcherText::echoBounded(join(given, " and "), m_options.service), m_options.home);
+    return fail(kUsage, journey.name + " needs " + join(unmet, " and ") + "; this run has " + has);
 }
 
 bool Launcher::homeWritable() {
@@ -244,13 +277,15 @@ bool Launcher::homeWritable() {
         std::error_code failure;
         std::filesystem::create_directories(folder, failure);
         if (failure)
-            return fail(kUsage, "the home folder " + folder + " cannot be made: " + failure.message());
+            return fail(kUsage, "the home folder " + launcherText::shortened(folder) +
+                                    " cannot be made: " + failure.message());
         if (!std::filesystem::is_directory(folder, failure))
-            return fail(kUsage, "the home folder " + folder + " is not a folder");
+            return fail(kUsage, "the home folder " + launcherText::shortened(folder) + " is not a folder");
         std::string probe = folder + "/.lirvo-write-check-XXXXXX";
         const int fd = mkstemp(probe.data());
         if (fd < 0)
-            return fail(kUsage, "the home folder " + folder + " cannot be written: " + std::strerror(errno));
+            return fail(kUsage, "the home folder " + launcherText::shortened(folder) +
+                                    " cannot be written: " + std::strerror(errno));
         close(fd);
         unlink(probe.c_str());
     }
@@ -271,7 +306,8 @@ bool Launcher::runScript() {
             }
         }
         // A step that fails names its line and its step.
-        if (!runLine(line, m_options.scriptFile + ":" + std::to_string(number) + ": "))
+        if (!runLine(line,
+                     launcherText::shortened(m_options.scriptFile) + ":" + std::to_string(number) + ": "))
             return false;
     }
     return true;

@@ -1,5 +1,8 @@
 #include "launcher/LauncherText.h"
 
+#include "core/Text.h"
+
+#include <algorithm>
 #include <sstream>
 #include <utility>
 
@@ -57,6 +60,91 @@ std::string shortened(const std::string& word) {
             ++at;
     }
     return word;
+}
+
+std::string nearestWord(const std::string& word, const std::vector<std::string>& names) {
+    // At most two slips, and fewer than half the word's letters: "xyz" is no slip of "tap".
+    std::size_t best = std::min<std::size_t>(3, (word.size() + 1) / 2);
+    // A word longer than every command by the slips allowed is a slip of none: no table is built,
+    // whatever its size.
+    std::size_t longest = 0;
+    for (const std::string& name : names)
+        longest = std::max(longest, name.size());
+    if (word.size() >= longest + best)
+        return {};
+    // Typing slips: a letter too many, too few or another, two letters swapped (each costs 1); the
+    // table's last three rows are all the count needs.
+    auto distance = [](const std::string& a, const std::string& b) {
+        std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+        for (std::size_t j = 0; j <= b.size(); ++j)
+            last[j] = j;
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            row[0] = i;
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (a[i - 1] != b[j - 1])});
+                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                    row[j] = std::min(row[j], before[j - 2] + 1);
+            }
+            std::swap(before, last);
+            std::swap(last, row);
+        }
+        return last[b.size()];
+    };
+    std::string nearest;
+    std::vector<std::string> beginning; // the commands the word begins ("scroll": scroll-to-end)
+    for (const std::string& name : names) {
+        if (word.size() >= 3 && name.rfind(word, 0) == 0)
+            beginning.push_back(name);
+        // The lengths' difference is slips already: a command that far off is not counted.
+        const std::size_t apart =
+            word.size() > name.size() ? word.size() - name.size() : name.size() - word.size();
+        if (apart >= best)
+            continue;
+        if (const std::size_t d = distance(word, name); d < best) {
+            best = d;
+            nearest = name;
+        }
+    }
+    if (nearest.empty() && beginning.size() == 1)
+        return beginning.front();
+    return nearest;
+}
+
+std::string echoBounded(std::string text, const std::string& value) {
+    std::vector<std::string> parts{value};
+    for (std::size_t begin = 0; begin <= value.size();) {
+        const std::size_t comma = std::min(value.find(',', begin), value.size());
+        parts.push_back(value.substr(begin, comma - begin));
+        begin = comma + 1;
+    }
+    for (const std::string& part : parts)
+        if (shortened(part) != part)
+            text = replaceAll(std::move(text), part, shortened(part));
+    return text;
+}
+
+std::string tooLong(std::size_t bytes) {
+    return "the line is " + std::to_string(bytes) + " bytes long, past the " + std::to_string(kLongestLine) +
+           " bytes a line may hold";
+}
+
+std::string lineFault(std::string_view line) {
+    if (line.size() > kLongestLine)
+        return tooLong(line.size());
+    if (line.find('\0') != std::string_view::npos)
+        return "the line holds NUL bytes: UTF-16 text without a byte-order mark, most likely (lines are read "
+               "as UTF-8)";
+    if (!core::text::isValidUtf8(line))
+        return kNotUtf8;
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (const std::size_t at = line.find(kByteOrderMark); at != std::string_view::npos) {
+        std::size_t characters = 1;
+        for (std::size_t i = 0; i < at; ++i)
+            characters += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+        return "the line holds a byte-order mark (U+FEFF, which no one sees) at its character " +
+               std::to_string(characters) + ": delete it";
+    }
+    return {};
 }
 
 namespace {

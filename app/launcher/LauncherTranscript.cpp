@@ -211,14 +211,26 @@ std::vector<std::string> Launcher::screenLines() {
         texts.emplace_back("(none)");
     for (std::string& line : launcherText::wrapped("texts: ", texts, kTextsColumns))
         out.push_back(std::move(line));
-    // Rows wrap as texts do; a table whose rows all show no text says how many there are.
+    // Rows wrap as texts do, each with its number as the row commands count it (`open-hotel`,
+    // `book-plan`, `swipe-row`: from a section's first row, not from the first row in view), a
+    // section after the first named where its rows begin, an empty row as "(empty)"; a table whose
+    // rows all show no text says how many there are.
     for (const auto& rows : kit::tableRowsInView()) {
         std::vector<std::string> shown;
-        for (const auto& row : rows)
-            shown.push_back(stable(oneLine(row)));
+        int section = 0;
+        for (const ui::test::RowText& row : rows) {
+            std::string item;
+            if (row.indexPath.section != section)
+                item = "(section " + std::to_string(row.indexPath.section + 1) + ") ";
+            section = row.indexPath.section;
+            item += std::to_string(row.indexPath.row + 1) + ". " +
+                    (row.text.empty() ? std::string("(empty)") : stable(oneLine(row.text)));
+            shown.push_back(std::move(item));
+        }
         if (shown.empty())
             shown.emplace_back("(none)");
-        else if (std::all_of(shown.begin(), shown.end(), [](const std::string& row) { return row.empty(); }))
+        else if (std::all_of(rows.begin(), rows.end(),
+                             [](const ui::test::RowText& row) { return row.text.empty(); }))
             shown = {std::to_string(rows.size()) + (rows.size() == 1 ? " row" : " rows") + ", no text"};
         for (std::string& line : launcherText::wrapped("rows: ", shown, kTextsColumns))
             out.push_back(std::move(line));

@@ -11,6 +11,18 @@ namespace {
 
 constexpr const char* kOfTheSampleData = " of the booking stand-in's sample data";
 
+// The refusals an earlier run against the same service causes, by the words of their alert, and
+// what each shows that run left.
+struct Refusal {
+    const char* words;
+    const char* left;
+};
+constexpr Refusal kRefusalsOfAnEarlierRun[] = {
+    {"该常用入住人已存在", "a guest already there"},
+    {"已满房", "a room booked out"},
+    {"房间已满", "a room booked out"},
+};
+
 std::string withoutPadding(const std::string& text) {
     const std::size_t begin = text.find_first_not_of(' ');
     if (begin == std::string::npos)
@@ -24,6 +36,12 @@ void SampleDataHints::stepEnded(int step, const std::vector<booking::LoggedReque
                                 const std::string& alert) {
     static const std::string login = Constants().userLogin();
     m_alert = alert;
+    for (const Refusal& refusal : kRefusalsOfAnEarlierRun)
+        if (alert.find(refusal.words) != std::string::npos) {
+            m_leftBehind = std::string(refusal.left) + ", as the alert of step " + std::to_string(step) +
+                           " says: " + alert;
+            break;
+        }
     for (const booking::LoggedRequest& request : requests) {
         if (const std::string order = request.params().value("orderid"); !order.empty()) {
             const bool sent = std::any_of(m_ordersSent.begin(), m_ordersSent.end(),
@@ -78,6 +96,28 @@ std::vector<std::string> SampleDataHints::linesFor(const Command& command, bool 
         lines.push_back(line);
     }
     return lines;
+}
+
+std::string SampleDataHints::leftByAnEarlierRun(const Command& command, const std::string& failure,
+                                                int step) const {
+    if (!m_leftBehind.empty())
+        return m_leftBehind;
+    const std::string at = " at step " + std::to_string(step);
+    // A plan row without its book button: its room booked out.
+    if (command.verb == "book-plan" && failure.find("no book button") != std::string::npos)
+        return "a room booked out, as plan row " + command.argument + " shows no book button" + at;
+    if (command.kind != Command::ArgumentKind::Text || (command.verb != "tap" && command.verb != "expect"))
+        return {};
+    const std::string text = withoutPadding(command.argument);
+    // A hotel's count of stay photos ("0/9"): a photo uploaded takes one.
+    const std::size_t slash = text.find('/');
+    if (slash != std::string::npos && slash > 0 && slash + 1 < text.size() &&
+        text.find_first_not_of("0123456789/") == std::string::npos)
+        return "photos uploaded, as the hotel's count of stay photos is not " + text + at;
+    // A stay waiting for its review ("入住：2013-02-04"): a review written takes it off the list.
+    if (text.rfind("入住：", 0) == 0)
+        return "a review written, as the stay " + text + " no longer waits for one" + at;
+    return {};
 }
 
 } // namespace lirvo::launcher

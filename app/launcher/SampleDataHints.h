@@ -15,7 +15,9 @@ namespace lirvo::launcher {
 // stand-in's members, most likely, which a service with other data does not
 // have), a text of the sample data the step taps or looks for, and behind an
 // alert that an order does not exist the sample data's orders the run sent. Against
-// another service those are the likely cause, and starting it again is not.
+// another service those are the likely cause, and starting it again is not. Beside them, what
+// an earlier run against the same service leaves (a guest already there, a room booked out), which
+// starting the service again mends.
 class SampleDataHints final {
 public:
     // The stand-in's sample data is read at the first failure that asks (SampleData::standIn()),
@@ -33,6 +35,14 @@ public:
     std::vector<std::string> linesFor(const Command& command, bool otherService) const;
     // Whether the last login the run sent was refused (nobody signed in since).
     bool loginRefused() const { return m_refused.has_value(); }
+    // What an earlier run against the same service leaves that the failure of `command` (saying
+    // `failure`) meets, with where it showed: a refusal the run met (该常用入住人已存在: "a guest already
+    // there, as the alert of step 43 says: 提示 / 该常用入住人已存在"; a room booked out), or the failed step
+    // itself (a plan row without its book button: a room booked out; a hotel's photo count: photos
+    // uploaded; a stay to review gone: a review written). Empty for any other failure.
+    std::string leftByAnEarlierRun(const Command& command, const std::string& failure, int step) const;
+    // Whether the run met such a refusal (a guest already there, a room booked out).
+    bool refusalMet() const { return !m_leftBehind.empty(); }
 
 private:
     struct RefusedLogin {
@@ -46,6 +56,9 @@ private:
     // in the order sent; and the alert on show after the last step.
     std::vector<std::pair<std::string, int>> m_ordersSent;
     std::string m_alert;
+    // The last refusal the run met that an earlier run causes: what it shows the earlier run left,
+    // and where ("a guest already there, as the alert of step 43 says: 提示 / 该常用入住人已存在").
+    std::string m_leftBehind;
 };
 
 } // namespace lirvo::launcher

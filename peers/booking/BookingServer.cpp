@@ -50,6 +50,12 @@ constexpr std::size_t kRequestsPerConnection = 100000;
 // clock long before this.
 constexpr time_t kIdleConnectionSeconds = 600;
 
+// The address of a host and port, an IPv6 host in brackets ("http://[::1]:8080").
+std::string addressOf(const std::string& host, int port) {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return "http://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
 std::string queryOf(const std::string& target) {
     std::size_t question = target.find('?');
     return question == std::string::npos ? std::string() : target.substr(question + 1);
@@ -357,8 +363,7 @@ void BookingServer::serve(Impl& impl, const httplib::Request& request, httplib::
         finishRequest(sequence, incoming, status);
         return;
     }
-    Reply reply =
-        answer(impl.endpoints, incoming, "http://" + m_options.host + ":" + std::to_string(impl.port));
+    Reply reply = answer(impl.endpoints, incoming, addressOf(m_options.host, impl.port));
     m_log.update(sequence, [](LoggedRequest& entry) { entry.served = true; });
     if (rule && rule->action == ScriptAction::Lose) {
         // The service has done its part; the answer never leaves.
@@ -515,7 +520,7 @@ int BookingServer::port() const {
 }
 
 std::string BookingServer::baseAddress() const {
-    return "http://" + m_options.host + ":" + std::to_string(port());
+    return addressOf(m_options.host, port());
 }
 
 void BookingServer::replaceReply(const std::string& path, ScriptedReply reply, int times) {

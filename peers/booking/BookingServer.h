@@ -90,7 +90,8 @@ public:
     void stop();
     bool isRunning() const;
     int port() const;
-    // "http://127.0.0.1:<port>": the base address of every host of the service.
+    // "http://127.0.0.1:<port>": the base address of every host of the service ("http://[::1]:<port>"
+    // for an IPv6 host, in brackets as an address writes one).
     std::string baseAddress() const;
 
     // Scripting. `path` is a request path ("/v20/search.php") or "*" for all;

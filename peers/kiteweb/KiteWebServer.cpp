@@ -21,6 +21,12 @@ namespace kiteweb {
 
 namespace {
 
+// The address of a host and port, an IPv6 host in brackets ("http://[::1]:8080").
+std::string addressOf(const char* scheme, const std::string& host, int port) {
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return std::string(scheme) + "://" + (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
 // Workers start as connections arrive, up to this many.
 constexpr int kWorkerThreads = 16;
 constexpr std::size_t kMaxRequestBodyBytes = 16 * 1024 * 1024; // bytes
@@ -170,11 +176,11 @@ int KiteWebServer::plainPort() const {
 }
 
 std::string KiteWebServer::openApiAddress() const {
-    return "https://" + m_options.host + ":" + std::to_string(openApiPort());
+    return addressOf("https", m_options.host, openApiPort());
 }
 
 std::string KiteWebServer::plainAddress() const {
-    return "http://" + m_options.host + ":" + std::to_string(plainPort());
+    return addressOf("http", m_options.host, plainPort());
 }
 
 void KiteWebServer::addPlain(const std::string& path, PlainHandler handler) {

@@ -4,6 +4,7 @@
 
 #include "LauncherTestSupport.h"
 #include "booking/BookingServer.h"
+#include "booking/Catalog.h"
 #include "launcher/Launcher.h"
 #include "support/TempDir.h"
 
@@ -100,17 +101,19 @@ TEST(LauncherNewcomerTest, AWordOfAnySizeIsRefusedAtOnceAndEchoedShort) {
         int status;
         std::string says;
     };
+    // Within a line's bound (64 KiB) a word is read and refused, or looked for; past it the line is
+    // refused by its size, as the prompt refuses it.
+    const std::string pastTheBound = " bytes long, past the 65536 bytes a line may hold\n";
     const Row rows[] = {
-        {1'000'000, "", Launcher::kUsage,
-         "lirvo: unknown command: " + head + "… (1000000 bytes) (lirvo --help lists the commands)\n"},
-        {10'000'000, "", Launcher::kUsage,
-         "lirvo: unknown command: " + head + "… (10000000 bytes) (lirvo --help lists the commands)\n"},
-        {1'000'000, "tap-tab ", Launcher::kUsage,
-         "lirvo: tap-tab takes a number, 1 the first (or camera): tap-tab " + head + "… (1000000 bytes)\n"},
-        {1'000'000, "expect ", Launcher::kStepFailed,
-         "lirvo: expected \"" + head + "… (1000000 bytes)\" is not on the screen\n"},
-        {10'000'000, "expect ", Launcher::kStepFailed,
-         "lirvo: expected \"" + head + "… (10000000 bytes)\" is not on the screen\n"},
+        {60'000, "", Launcher::kUsage,
+         "lirvo: unknown command: " + head + "… (60000 bytes) (lirvo --help lists the commands)\n"},
+        {1'000'000, "", Launcher::kUsage, "lirvo: the line is 1000000" + pastTheBound},
+        {10'000'000, "", Launcher::kUsage, "lirvo: the line is 10000000" + pastTheBound},
+        {60'000, "tap-tab ", Launcher::kUsage,
+         "lirvo: tap-tab takes a number, 1 the first (or camera): tap-tab " + head + "… (60000 bytes)\n"},
+        {60'000, "expect ", Launcher::kStepFailed,
+         "lirvo: expected \"" + head + "… (60000 bytes)\" is not on the screen\n"},
+        {10'000'000, "expect ", Launcher::kUsage, "lirvo: the line is 10000009" + pastTheBound},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.before) + std::to_string(row.bytes));
@@ -246,7 +249,7 @@ TEST(LauncherNewcomerTest, AScriptsEncodingIsReadOrNamed) {
          "lirvo: the script FILE is UTF-16 text (big-endian: it starts with FE FF); scripts are read as "
          "UTF-8: save it so\n"},
         {"scroll-to-end\ntap \"caf\xE9\"\n", Launcher::kUsage,
-         "lirvo: FILE:2: the line holds bytes that are not UTF-8 text (scripts are UTF-8)\n"},
+         "lirvo: FILE:2: the line holds bytes that are not UTF-8 text (lines are read as UTF-8)\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.says);
@@ -294,12 +297,51 @@ TEST(LauncherNewcomerTest, AServiceAddressTheRunCannotUseIsAUsageError) {
          "lirvo: --service is the service's address, http://HOST[:PORT], not http:///x: it names no host"},
         {"http://127.0.0.1:9", Launcher::kServiceFailed,
          "lirvo: the service at http://127.0.0.1:9 cannot be reached"},
+        // A path, a query or a fragment would be left out of every call (the run once failed at its
+        // sixth step, each request marked 404 without the path).
+        {"http://127.0.0.1:9/api", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not http://127.0.0.1:9/api: it has "
+         "the path /api: the service is given as scheme, host and port (http://HOST:PORT), its calls' paths "
+         "going after it"},
+        {"http://127.0.0.1:9/?x=1", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not http://127.0.0.1:9/?x=1: it has "
+         "the query ?x=1: the service is given as scheme, host and port (http://HOST:PORT), its calls' paths "
+         "going after it"},
+        {"http://127.0.0.1:9#f", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not http://127.0.0.1:9#f: it has "
+         "the fragment #f: the service is given as scheme, host and port (http://HOST:PORT), its calls' "
+         "paths going after it"},
+        // An IPv6 address as a stand-in on ::1 once printed it, without brackets.
+        {"http://::1:25932", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not http://::1:25932: ::1 is an "
+         "IPv6 address, which goes in brackets: http://[::1]:25932"},
+        {"http://fe80::1", Launcher::kUsage,
+         "lirvo: --service is the service's address, http://HOST[:PORT], not http://fe80::1: fe80::1 is an "
+         "IPv6 address, which goes in brackets: http://[fe80::1]"},
+        {"http://[::1]:9", Launcher::kServiceFailed,
+         "lirvo: the service at http://[::1]:9 cannot be reached"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.address);
         const LauncherRun run = runLauncher(std::string("--journey hotel --service '") + row.address + "'");
         EXPECT_EQ(run.status, row.status);
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')), row.says);
+    }
+}
+
+// The booking stand-in on an IPv6 host names its address in brackets, and the launcher runs against
+// that address as printed, with a slash at its end too.
+TEST(LauncherNewcomerTest, AStandInOnAnIpv6HostIsUsedByTheAddressItPrints) {
+    booking::BookingServer::Options options;
+    options.host = "::1";
+    booking::BookingServer server(options);
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    EXPECT_EQ(server.baseAddress(), "http://[::1]:" + std::to_string(server.port()));
+    for (const std::string& address : {server.baseAddress(), server.baseAddress() + "/"}) {
+        SCOPED_TRACE(address);
+        const LauncherRun run = runLauncher("--journey hotel --service '" + address + "'");
+        EXPECT_EQ(run.status, 0) << run.err;
     }
 }
 
@@ -493,16 +535,72 @@ TEST(LauncherNewcomerTest, AJourneyThatChangesTheServiceSaysSoWhenItFailsOnAKept
     const std::string step = second.out.substr(header + 4, second.out.find('.', header) - header - 4);
     EXPECT_EQ(said[0].rfind("lirvo: step " + step + ": ", 0), 0u) << second.err << "\n" << step;
     // Worded as the condition it is: the launcher cannot tell the service is the stand-in.
-    EXPECT_EQ(said[1], "lirvo: guarantee changes the service (it books, uploads or adds a guest): if the "
-                       "service at " +
-                           server.baseAddress() +
-                           " is the booking stand-in and an earlier journey changed what guarantee relies on "
-                           "(an earlier run of guarantee itself; booking, which leans on its member "
-                           "10012345602), what it left "
-                           "(a room booked out, a guest already there) may be the cause: start it again "
-                           "(scripts/run --serve) and run the journey again");
+    EXPECT_EQ(said[1],
+              "lirvo: the failure meets what an earlier run leaves (a room booked out, as plan row 3 "
+              "shows no book button at step " +
+                  step + "): if the service at " + server.baseAddress() +
+                  " is the booking stand-in and an earlier journey changed what guarantee relies on "
+                  "(an earlier run of guarantee itself; booking, which leans on its member "
+                  "10012345602), start it again (scripts/run --serve) and run the journey again");
     // Against the stand-in of this process every run starts fresh.
     EXPECT_EQ(runLauncher("--journey guarantee").status, 0);
+}
+
+// A journey that adds a guest meets the name already there (as a run cut short, or another journey
+// adding that name, leaves it): it fails where the refusal happened, at the list it expects after the
+// add's alert (it once went on with the typed name still in the field and failed a step later with no
+// reason), and the hint quotes the refusal and names who may have left it.
+TEST(LauncherNewcomerTest, ARefusalAnEarlierRunCausesFailsWhereItHappenedAndSaysSo) {
+    struct Row {
+        const char* journey;
+        const char* member;   // who the guest is planted for
+        const char* changers; // who the hint names
+    };
+    const Row rows[] = {
+        {"account", "10012345601",
+         "an earlier run of account itself cut short; photos, which leans on its member 10012345601; "
+         "my-comments, which leans on its member 10012345601; booking-guests, which leans on its member "
+         "10012345601"},
+        // No journey that changes the service signs in as its member.
+        {"frequent-guests", "10012345603", "an earlier run of frequent-guests itself cut short"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.journey);
+        support::TempDir dir;
+        const std::string data = dir.file("data");
+        std::filesystem::copy(booking::BookingServer::defaultDataDirectory(), data,
+                              std::filesystem::copy_options::recursive);
+        booking::Json users = booking::Json::parse(std::ifstream(data + "/users.json"));
+        for (booking::Json& user : users)
+            if (user["mobile"] == row.member)
+                user["guests"].push_back({{"id", "399"}, {"name", "张伟"}, {"phone", "010020138000"}});
+        std::ofstream(data + "/users.json", std::ios::trunc) << users.dump();
+        booking::BookingServer::Options options;
+        options.dataDirectory = data;
+        booking::BookingServer server(options);
+        ASSERT_TRUE(server.start());
+        const LauncherRun run =
+            runLauncher(std::string("--journey ") + row.journey + " --service " + server.baseAddress());
+        EXPECT_EQ(run.status, Launcher::kStepFailed);
+        const std::vector<std::string> said = lines(run.err);
+        ASSERT_FALSE(said.empty()) << run.err;
+        // The step after the alert's button: the list, not its new row.
+        EXPECT_NE(said[0].find(": expected \"MyChangZhuPeopleViewController\" is not on the screen"),
+                  std::string::npos)
+            << run.err;
+        const std::string alertStep =
+            std::to_string(std::stoi(said[0].substr(said[0].find("step ") + 5)) - 2);
+        const std::string left =
+            "lirvo: the failure meets what an earlier run leaves (a guest already there, as "
+            "the alert of step " +
+            alertStep + " says: 提示 / 该常用入住人已存在): if the service at " + server.baseAddress() +
+            " is the booking stand-in and an earlier journey changed "
+            "what " +
+            row.journey + " relies on (";
+        ASSERT_EQ(said.size(), 2u) << run.err;
+        EXPECT_EQ(said[1],
+                  left + row.changers + "), start it again (scripts/run --serve) and run the journey again");
+    }
 }
 
 // scripts/run --serve starts the booking stand-in alone, its port given either way
@@ -610,6 +708,82 @@ TEST(LauncherNewcomerTest, ScriptsRunAfterScriptsTestChecksNoPackageAndConfigure
     }
 }
 
+// On a machine without ccache the first scripts/run installs it (the set-up decides by the package)
+// and configures with it; the second configures nothing, so nothing is compiled again. (It once
+// worked out the compiler flags before the set-up: the second run's configure key had ccache, the
+// first's had not.) The scripts run in a tree of their own, on a PATH without the machine's ccache,
+// the package tools and CMake's programs stand-ins that log.
+TEST(LauncherNewcomerTest, ScriptsRunOnAMachineWithoutCcacheConfiguresOnceWithIt) {
+    support::TempDir tree;
+    namespace fs = std::filesystem;
+    fs::create_directories(tree.file("scripts"));
+    fs::create_directories(tree.file("bin"));
+    fs::create_directories(tree.file("system"));
+    for (const char* name : {"run", "build-env", "setup"})
+        fs::copy_file(support::sourceDir() + "/scripts/" + name, tree.file(std::string("scripts/") + name));
+    // The machine's programs but ccache.
+    for (const char* folder : {"/usr/bin", "/bin"}) {
+        std::error_code failure;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, failure)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "ccache" && !fs::exists(tree.file("system/" + name)))
+                fs::create_symlink(entry.path(), tree.file("system/" + name), failure);
+        }
+    }
+    const auto program = [&](const std::string& path, const std::string& body) {
+        std::ofstream(tree.file(path)) << "#!/bin/sh\n" << body;
+        fs::permissions(tree.file(path), fs::perms::owner_all);
+    };
+    const std::string log = tree.file("log");
+    const std::string installed = tree.file("ccache-installed");
+    // Every package is there but ccache, until apt-get installs it (a wrapper of the real one).
+    program("bin/dpkg-query", "for last; do :; done\n"
+                              "if [ \"$last\" = ccache ] && [ ! -e '" +
+                                  installed +
+                                  "' ]; then exit 1; fi\n"
+                                  "printf 'install ok installed'\n");
+    program("bin/apt-get", "echo \"apt-get $*\" >>'" + log +
+                               "'\n"
+                               "case \" $* \" in *\" ccache \"*) : >'" +
+                               installed + "'; printf '#!/bin/sh\\nexec /usr/bin/ccache \"$@\"\\n' >'" +
+                               tree.file("bin/ccache") + "'; chmod +x '" + tree.file("bin/ccache") +
+                               "' ;; esac\n");
+    program("bin/sudo", "exec \"$@\"\n");
+    program("bin/cmake",
+            "if [ \"$1\" = -S ]; then echo \"configure $*\" >>'" + log +
+                "'; mkdir -p \"$4\" \"$4/app\"; : >\"$4/build.ninja\"; : >\"$4/CMakeCache.txt\";\n"
+                "printf '#!/bin/sh\\necho lirvo \"$@\"\\n' >\"$4/app/lirvo\"; chmod +x \"$4/app/lirvo\";\n"
+                "else echo build >>'" +
+                log + "'; fi\n");
+    program("bin/ninja", "echo build >>'" + log + "'\n");
+    const std::string path = "PATH='" + tree.file("bin") + ":" + tree.file("system") + "' ";
+    const auto logged = [&] {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::ofstream(log, std::ios::trunc);
+        return text.str();
+    };
+    int status = -1;
+    ASSERT_NE(support::runCommand(path + "sh -c 'command -v ccache || echo none'"), "/usr/bin/ccache\n");
+    const std::string first =
+        support::runCommand(path + "'" + tree.file("scripts/run") + "' --list-journeys 2>&1", &status);
+    ASSERT_EQ(status, 0) << first;
+    const std::string firstLog = logged();
+    EXPECT_NE(firstLog.find("apt-get install -y -qq --no-install-recommends ccache\n"), std::string::npos)
+        << firstLog;
+    const std::size_t configure = firstLog.find("configure -S . -B build -G Ninja");
+    ASSERT_NE(configure, std::string::npos) << firstLog;
+    EXPECT_NE(firstLog.find("-DCMAKE_CXX_COMPILER_LAUNCHER=", configure), std::string::npos)
+        << "configured with ccache: " << firstLog;
+    EXPECT_EQ(firstLog.find("configure", configure + 1), std::string::npos) << "one configure";
+    const std::string second =
+        support::runCommand(path + "'" + tree.file("scripts/run") + "' --list-journeys 2>&1", &status);
+    EXPECT_EQ(status, 0) << second;
+    EXPECT_EQ(second, "lirvo --list-journeys\n");
+    EXPECT_EQ(logged(), "build\n") << "no package installed, no configure";
+}
+
 // The field being edited is among the screen's lines: which one the next `type` fills (its row's
 // title, its placeholder in quotes, or where it lies), whether the keyboard is up and its return key;
 // never what it holds. A tap into another field changes the screen: the reset screen's two password
@@ -677,6 +851,40 @@ TEST(LauncherNewcomerTest, AnUnnamedFieldIsNamedByWhatItHoldsAndTextlessRowsAreC
         EXPECT_NE(line, "rows: ");
 }
 
+// `rows:` numbers each row as the row commands count it, from its section's first row and not from
+// the first row in view: after the detail scrolled, `book-plan 4` books the row numbered 4 (it once
+// booked the third row shown, as `rows:` listed them from 1). An empty row shows as "(empty)" (it
+// once printed as nothing), and a search bar being edited is named as one, not by a point.
+TEST(LauncherNewcomerTest, RowsAreNumberedAsTheRowCommandsCountThem) {
+    const LauncherRun booking = runLauncher("--journey booking");
+    ASSERT_EQ(booking.status, 0) << booking.err;
+    const std::string out = unwrapped(booking.out);
+    // The hotel list: one section, its rows from 1, the empty last row (the list's end).
+    const std::string list = lineStarting(lastStepOf(out, "tap [selSearchButton:]"), "rows: ");
+    EXPECT_EQ(list.rfind("rows: 1. 曦湾度假(北京松涛店) 788 ￥ ", 0), 0u) << list;
+    EXPECT_NE(list.find(" | 7. (empty)"), std::string::npos) << list;
+    // The detail scrolled: its plans (the second section) from their second row; the row numbered 4
+    // is the one book-plan 4 books.
+    const std::string detail = lineStarting(lastStepOf(out, "scroll-to-end"), "rows: ");
+    EXPECT_EQ(detail.rfind("rows: (section 2) 2. 22平米 含早价 838 ￥", 0), 0u) << detail;
+    EXPECT_NE(detail.find(" | 4. 大床房 ¥5 25平米 标准价 868 ￥"), std::string::npos) << detail;
+    EXPECT_NE(lineStarting(lastStepOf(out, "book-plan 4"), "rows: ").find("rows: 1. 大床房 1间 | "),
+              std::string::npos);
+
+    const LauncherRun guests = runLauncher("--journey booking-guests");
+    ASSERT_EQ(guests.status, 0) << guests.err;
+    EXPECT_EQ(lineStarting(screenInForce(guests.out, lastStepOf(guests.out, "tap-at 160 86")), "editing: "),
+              "editing: the empty search bar (keyboard up, its return key: search)");
+    EXPECT_EQ(lineStarting(screenInForce(guests.out, lastStepOf(guests.out, "type \"zh\"")), "editing: "),
+              "editing: the search bar holding \"zh\" (keyboard up, its return key: search)");
+    // A picture beside a field is no title of its row (the keyword field once showed as
+    // "editing: [img: 7search_laction_27x143]"): the field is named by its placeholder.
+    const LauncherRun keyword = runLauncher("--journey keyword-search");
+    ASSERT_EQ(keyword.status, 0) << keyword.err;
+    EXPECT_EQ(lineStarting(screenInForce(keyword.out, lastStepOf(keyword.out, "type \"揽月\"")), "editing: "),
+              "editing: \"请输入酒店位置关键词\" (keyboard up, its return key: search)");
+}
+
 // Names a user knows: what covers the screen by what it is, its class after it (which `expect`
 // still takes); bundle pictures without "@2x" and their file ending in texts, the bar and the tab
 // (`dump` keeps the file's name, and `tap` takes the short one); no empty page line after a failed
@@ -739,7 +947,8 @@ TEST(LauncherNewcomerTest, NamesAUserKnowsAndTextsAsWideAsATerminal) {
     EXPECT_EQ(rows.find(" | 霁月酒店"), std::string::npos) << "the list's rows wrap between rows: " << rows;
     EXPECT_NE(
         lineStarting(lastStepOf(unwrapped(run.out), "tap [selSearchButton:]"), "rows: ")
-            .find("rows: 曦湾度假(北京松涛店) 788 ￥ 8.1分 豪华型 ￥10 松涛商圈 | 霁月酒店(北京暮雪店) "),
+            .find(
+                "rows: 1. 曦湾度假(北京松涛店) 788 ￥ 8.1分 豪华型 ￥10 松涛商圈 | 2. 霁月酒店(北京暮雪店) "),
         std::string::npos)
         << run.out;
 }

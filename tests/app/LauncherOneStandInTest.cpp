@@ -1,35 +1,140 @@
-// Every journey run once, in the order --list-journeys names them, against one booking stand-in
-// kept running (as `scripts/run --serve` keeps one): each journey that books takes a room no other
-// one books out, so all pass but the two that script this process's own stand-in, which are
-// refused at once. (Three booked the first hotel's guaranteed plan, whose one room the first took.)
+// The journeys against one booking stand-in kept running, as `scripts/run --serve` keeps one: run one
+// after another they do not collide (each that adds a guest adds a name no other leaves behind, each
+// that books takes a room no other one books out), and a journey that fails on what an earlier one
+// left says so, naming the journeys that may have left it. (Three booked the first hotel's
+// guaranteed plan, whose one room the first took; `account` failed on the guest `booking-guests` left.)
 #include "LauncherTestSupport.h"
 #include "booking/BookingServer.h"
+#include "launcher/Journeys.h"
 #include "launcher/Launcher.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace lirvo::launcher {
 namespace {
 
-TEST(LauncherOneStandInTest, EveryJourneyPassesOnceInListOrderOnOneStandIn) {
-    booking::BookingServer server;
-    ASSERT_TRUE(server.start());
-    const std::string service = " --service " + server.baseAddress();
-    std::vector<std::string> refused;
-    for (const std::string& journey : journeyNames()) {
-        SCOPED_TRACE(journey);
-        const LauncherRun run = runLauncher("--journey " + journey + service);
-        if (run.status == Launcher::kUsage) {
-            refused.push_back(journey);
-            EXPECT_EQ(run.out, "") << "refused at once";
+// The journeys in the order the README names them (the paragraph of `--list-journeys`).
+std::vector<std::string> readmeOrder() {
+    std::ifstream file(support::sourceDir() + "/README.md");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string readme = text.str();
+    const std::size_t begin = readme.find("`scripts/run --list-journeys` names the journeys");
+    const std::size_t end = readme.find("`--journey NAME`", begin);
+    if (begin == std::string::npos || end == std::string::npos)
+        return {};
+    const std::string paragraph = readme.substr(begin, end - begin);
+    std::vector<std::string> names;
+    static const std::regex name("`([a-z-]+)`");
+    for (auto it = std::sregex_iterator(paragraph.begin(), paragraph.end(), name);
+         it != std::sregex_iterator(); ++it)
+        if (Journeys::find((*it)[1]) != nullptr)
+            names.push_back((*it)[1]);
+    return names;
+}
+
+// Whether the journey can run against --service at all (it is refused at once otherwise).
+bool runsAgainstAService(const std::string& journey) {
+    return runLauncher("--journey " + journey + " --service http://127.0.0.1:9").status != Launcher::kUsage;
+}
+
+// Every journey once, in the README's order and in --list-journeys' order, each order against one
+// stand-in started for it: all pass, but the two whose steps script the stand-in of this process,
+// refused at once. (`account` after `booking-guests`, the README's order, once failed on the guest
+// the first left.)
+TEST(LauncherOneStandInTest, EveryJourneyPassesInEitherOrderAgainstOneStandIn) {
+    const std::vector<std::string> listed = journeyNames();
+    const std::vector<std::string> readme = readmeOrder();
+    std::vector<std::string> sorted = readme;
+    std::vector<std::string> all = listed;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(all.begin(), all.end());
+    ASSERT_EQ(sorted, all) << "the README names every journey once";
+    for (const std::vector<std::string>* order : {&readme, &listed}) {
+        SCOPED_TRACE(order == &readme ? "the README's order" : "--list-journeys' order");
+        booking::BookingServer server;
+        ASSERT_TRUE(server.start());
+        std::vector<std::string> refused;
+        for (const std::string& journey : *order) {
+            SCOPED_TRACE(journey);
+            const LauncherRun run =
+                runLauncher("--journey " + journey + " --service " + server.baseAddress());
+            if (run.status == Launcher::kUsage) {
+                EXPECT_EQ(run.out, "") << "refused at once";
+                refused.push_back(journey);
+                continue;
+            }
+            EXPECT_EQ(run.status, 0) << run.err;
+        }
+        std::sort(refused.begin(), refused.end());
+        EXPECT_EQ(refused, (std::vector<std::string>{"account-new", "failures"}));
+    }
+}
+
+// Each pair of a journey that changes the service and one that leans on what it leans on (the
+// member it signs in as, the plan it books), taken from what the journeys declare, run in that
+// order against a stand-in of its own; each journey that changes the service is paired with itself
+// too (run twice). The second one passes, or fails with the hint naming the first, and naming
+// only journeys that can run against --service.
+TEST(LauncherOneStandInTest, AJourneyAfterOneThatChangedWhatItLeansOnPassesOrNamesIt) {
+    struct Pair {
+        std::string changer;
+        std::string reliant;
+    };
+    std::vector<Pair> pairs;
+    std::vector<std::string> serviceless; // refused against --service: never named as a changer
+    for (const Journey& journey : Journeys::all()) {
+        if (!runsAgainstAService(journey.name)) {
+            serviceless.push_back(journey.name);
             continue;
         }
-        EXPECT_EQ(run.status, 0) << run.err;
+        if (journey.needs.freshService)
+            pairs.push_back({journey.name, journey.name});
+        for (const std::string& changer : Launcher::changersOf(journey))
+            pairs.push_back({changer, journey.name});
     }
-    EXPECT_EQ(refused, (std::vector<std::string>{"account-new", "failures"}));
+    ASSERT_FALSE(serviceless.empty());
+    // The pair the README's order once failed on is among them.
+    EXPECT_TRUE(std::any_of(pairs.begin(), pairs.end(), [](const Pair& pair) {
+        return pair.changer == "booking-guests" && pair.reliant == "account";
+    }));
+    int failed = 0;
+    for (const Pair& pair : pairs) {
+        SCOPED_TRACE(pair.changer + " then " + pair.reliant);
+        booking::BookingServer server;
+        ASSERT_TRUE(server.start());
+        const std::string service = " --service " + server.baseAddress();
+        ASSERT_EQ(runLauncher("--journey " + pair.changer + service).status, 0);
+        const LauncherRun run = runLauncher("--journey " + pair.reliant + service);
+        if (run.status == 0)
+            continue;
+        ++failed;
+        EXPECT_EQ(run.status, Launcher::kStepFailed) << run.err;
+        const std::vector<std::string> said = lines(run.err);
+        ASSERT_EQ(said.size(), 2u) << run.err;
+        const std::string& hint = said[1];
+        EXPECT_EQ(hint.rfind("lirvo: the failure meets what an earlier run leaves (", 0), 0u) << hint;
+        EXPECT_NE(hint.find("start it again (scripts/run --serve) and run the journey again"),
+                  std::string::npos)
+            << hint;
+        const std::string named = pair.changer == pair.reliant
+                                      ? "an earlier run of " + pair.changer + " itself"
+                                      : "; " + pair.changer + ", which leans on its ";
+        EXPECT_NE(hint.find(named), std::string::npos) << hint;
+        for (const std::string& journey : serviceless)
+            EXPECT_EQ(hint.find(" " + journey + ", which leans"), std::string::npos) << hint;
+    }
+    // The journeys that change the service and fail on their own earlier run (a room booked out,
+    // a guest already there, photos uploaded, a review written) are among the pairs.
+    EXPECT_GE(failed, 4);
 }
 
 } // namespace

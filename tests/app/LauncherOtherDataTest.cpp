@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <string>
 
 namespace lirvo::launcher {
@@ -144,7 +144,9 @@ TEST(LauncherOtherDataTest, AFailureNamesWhatItOwesToTheSampleData) {
 
 // Every journey run against a service whose members, hotels, orders and telephone numbers are not
 // the sample data's: each one that fails is marked as needing the sample data by --list-journeys, and
-// its failure names what it owed (a login refused, a text or an order of the sample data).
+// its failure names what it owed (a login refused, a text or an order of the sample data), never a
+// restart of the stand-in, on which nothing ran before (the check once took any second line, the
+// restart hint alone among them).
 TEST(LauncherOtherDataTest, EveryJourneyThatFailsOnOtherDataIsMarkedAndSaysWhatItOwed) {
     support::TempDir dir;
     otherDataThroughout(dir.file("data"));
@@ -164,9 +166,17 @@ TEST(LauncherOtherDataTest, EveryJourneyThatFailsOnOtherDataIsMarkedAndSaysWhatI
         const std::string listed = list.out.substr(list.out.find("\n" + journey + "  ") + 1);
         EXPECT_NE(listed.substr(0, listed.find('\n')).find("the stand-in's sample data"), std::string::npos)
             << listed.substr(0, listed.find('\n'));
+        // What it owed, a line of its own: a text, an order or a member of the sample data.
         const std::vector<std::string> said = lines(run.err);
-        EXPECT_GE(said.size(), 2u) << "a failure and what it owed: " << run.err;
-        std::cout << "| " << journey << " | " << (said.size() > 1 ? said[1] : std::string("?")) << "\n";
+        EXPECT_TRUE(std::any_of(said.begin() + std::min<std::size_t>(1, said.size()), said.end(),
+                                [](const std::string& line) {
+                                    return line.find(" of the booking stand-in's sample data") !=
+                                           std::string::npos;
+                                }))
+            << "a failure and what it owed: " << run.err;
+        // Nothing ran against this stand-in before: no restart is asked for.
+        EXPECT_EQ(run.err.find("earlier run"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("again"), std::string::npos) << run.err;
     }
 }
 

@@ -1,136 +1,22 @@
 // The prompt as a person meets it: the launcher on a pseudo-terminal, typed
 // to key by key.
+#include "TerminalRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <poll.h>
-#include <pty.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-// A launcher started on a pseudo-terminal; killed if the test leaves it running.
-class TerminalRun final {
-public:
-    // A real-time limit for the launcher to answer: the launch and one step take well under it.
-    static constexpr std::chrono::seconds kAnswerLimit{60};
-
-    TerminalRun(const std::string& home, const std::string& script) {
-        m_pid = forkpty(&m_terminal, nullptr, nullptr, nullptr);
-        if (m_pid == 0) {
-            setenv("HOME", home.c_str(), 1);
-            setenv("TERM", "xterm", 1);
-            // A terminal's session starts with Ctrl-C and Ctrl-\ at their defaults; a test run
-            // started in the background of a shell inherits them ignored, and an ignored signal
-            // never reaches the launcher's watcher.
-            std::signal(SIGINT, SIG_DFL);
-            std::signal(SIGQUIT, SIG_DFL);
-            sigset_t none;
-            sigemptyset(&none);
-            sigprocmask(SIG_SETMASK, &none, nullptr);
-            execl(LIRVO_LAUNCHER, "lirvo", "--script", script.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~TerminalRun() {
-        if (m_pid > 0 && !m_ended) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-        if (m_terminal >= 0)
-            close(m_terminal);
-    }
-    TerminalRun(const TerminalRun&) = delete;
-    TerminalRun& operator=(const TerminalRun&) = delete;
-
-    bool started() const { return m_pid > 0 && m_terminal >= 0; }
-
-    void type(const std::string& keys) {
-        ASSERT_EQ(write(m_terminal, keys.data(), keys.size()), ssize_t(keys.size()));
-    }
-
-    // Keys of any number: written as the terminal takes them while what it shows meanwhile (the
-    // line's echo) is read, so neither side waits on the other.
-    void typeMany(const std::string& keys) {
-        std::size_t written = 0;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(100);
-        while (written < keys.size() && std::chrono::steady_clock::now() < limit) {
-            pollfd ready{m_terminal, POLLIN | POLLOUT, 0};
-            if (poll(&ready, 1, 100) <= 0)
-                continue;
-            if (ready.revents & POLLIN) {
-                char buffer[65536];
-                const ssize_t count = read(m_terminal, buffer, sizeof buffer);
-                if (count > 0)
-                    m_seen.append(buffer, static_cast<std::size_t>(count));
-            }
-            if (ready.revents & POLLOUT) {
-                const ssize_t count = write(m_terminal, keys.data() + written,
-                                            std::min<std::size_t>(keys.size() - written, 4096));
-                if (count > 0)
-                    written += static_cast<std::size_t>(count);
-            }
-        }
-        ASSERT_EQ(written, keys.size());
-    }
-
-    // What the terminal shows until the next prompt (the prompt left out);
-    // empty when none came in time.
-    std::string untilPrompt(std::chrono::seconds within = kAnswerLimit) {
-        static const std::string prompt = "lirvo> ";
-        const auto limit = std::chrono::steady_clock::now() + within;
-        while (std::chrono::steady_clock::now() < limit) {
-            if (const std::size_t at = m_seen.find(prompt); at != std::string::npos) {
-                std::string shown = m_seen.substr(0, at);
-                m_seen.erase(0, at + prompt.size());
-                return shown;
-            }
-            pollfd ready{m_terminal, POLLIN, 0};
-            if (poll(&ready, 1, 100) <= 0)
-                continue;
-            char buffer[65536];
-            const ssize_t count = read(m_terminal, buffer, sizeof buffer);
-            if (count <= 0)
-                break;
-            m_seen.append(buffer, static_cast<std::size_t>(count));
-        }
-        return {};
-    }
-
-    // The exit status once the launcher has ended; -1 when it did not end in time.
-    int exitStatus() {
-        const auto limit = std::chrono::steady_clock::now() + kAnswerLimit;
-        while (std::chrono::steady_clock::now() < limit) {
-            char buffer[4096];
-            pollfd ready{m_terminal, POLLIN, 0};
-            if (poll(&ready, 1, 100) > 0 && read(m_terminal, buffer, sizeof buffer) <= 0) {
-                // The terminal closed with the launcher's end.
-            }
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_ended = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-        }
-        return -1;
-    }
-
-private:
-    pid_t m_pid{-1};
-    int m_terminal{-1};
-    bool m_ended{false};
-    std::string m_seen;
-};
+using lirvo::launcher::TerminalRun;
 
 // The launcher on a terminal whose script looks for the guide (its step 2), in a home of its own
 // (the prompt's history goes there).
@@ -280,10 +166,11 @@ TEST(LauncherPromptTest, AnUnknownCommandIsRefusedWithTheNearestOneAndNoStep) {
     EXPECT_EQ(run.exitStatus(), 0) << "a refused line is no failed step";
 }
 
-// A word of any size pasted at the prompt (a minified file, say) is refused at once with no command
-// suggested, in one short line, and the prompt stays; it does not go into the history. (The
-// terminal's line editing takes most of the time a paste of megabytes costs; each size is a test
-// of its own, with a loose limit.)
+// A word pasted at the prompt (a minified file, say) is refused at once in one short line, and the
+// prompt stays; it does not go into the history. Within the line's bound it is an unknown command
+// with none suggested; past it the line is refused by its size as it arrives, its keys unread by
+// the line editing (which once took a minute over ten megabytes), and told in the same short line
+// the script check gives.
 void aPastedWordIsRefusedInOneShortLine(std::size_t bytes) {
     AfterTheGuide launcher;
     ASSERT_TRUE(launcher.atThePrompt());
@@ -293,12 +180,16 @@ void aPastedWordIsRefusedInOneShortLine(std::size_t bytes) {
     // As a terminal pastes it: between the bracketed-paste marks, then Return.
     run.typeMany("\x1b[200~" + std::string(bytes, 'x') + "\x1b[201~\r");
     const std::string shown = run.untilPrompt(std::chrono::seconds(100));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(100)) << "a loose limit";
-    const std::string says = "lirvo: unknown command: " + head + "… (" + std::to_string(bytes) +
-                             " bytes) (lirvo --help lists the commands)\r\n";
-    const std::size_t told = shown.find("lirvo: unknown command: ");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << "a loose limit";
+    const std::string says = bytes <= 65536
+                                 ? "lirvo: unknown command: " + head + "… (" + std::to_string(bytes) +
+                                       " bytes) (lirvo --help lists the commands)\r\n"
+                                 : "lirvo: the line is " + std::to_string(bytes) +
+                                       " bytes long, past the 65536 bytes a line may hold\r\n";
+    const std::size_t told = shown.find("lirvo: ");
     ASSERT_NE(told, std::string::npos) << shown.substr(shown.size() > 400 ? shown.size() - 400 : 0);
     EXPECT_EQ(shown.substr(told, says.size()), says);
+    EXPECT_EQ(shown.find('x', told + says.size()), std::string::npos) << "the word echoed once, shortened";
     EXPECT_EQ(shown.find("== "), std::string::npos) << "no step";
     run.type("expect \"GuideView\"\r");
     EXPECT_NE(run.untilPrompt().find("== 3. expect \"GuideView\""), std::string::npos);
@@ -310,16 +201,15 @@ void aPastedWordIsRefusedInOneShortLine(std::size_t bytes) {
     EXPECT_EQ(kept.str().find(head), std::string::npos) << "too long for the history";
 }
 
+TEST(LauncherPromptTest, AWordWithinTheLinesBoundIsRefusedAtOnceInOneShortLine) {
+    aPastedWordIsRefusedInOneShortLine(60'000);
+}
+
 TEST(LauncherPromptTest, AWordOfAMegabyteIsRefusedAtOnceInOneShortLine) {
     aPastedWordIsRefusedInOneShortLine(1'000'000);
 }
 
 TEST(LauncherPromptTest, AWordOfTenMegabytesIsRefusedAtOnceInOneShortLine) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The terminal's line editing of ten megabytes takes a minute in the plain build and past two
-    // under the sanitizers; there the megabyte's case stands for both.
-    GTEST_SKIP() << "ten megabytes at the prompt: the plain build's case";
-#endif
     aPastedWordIsRefusedInOneShortLine(10'000'000);
 }
 

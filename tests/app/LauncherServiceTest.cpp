@@ -360,9 +360,9 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
         << run.out;
     const auto orders = stepOf(run.out, "tap \"酒店订单\"");
     EXPECT_EQ(requestsOn(orders, "/v20/userOrderList.php").size(), 1u) << run.out;
-    EXPECT_TRUE(contains(orders,
-                         "rows: 待确认 曦湾度假(北京松涛店) 入住： 2013-05-01 离店： 2013-05-02 金额： ￥868 "
-                         "返现： ￥5"))
+    EXPECT_TRUE(contains(
+        orders, "rows: 1. 待确认 曦湾度假(北京松涛店) 入住： 2013-05-01 离店： 2013-05-02 金额： ￥868 "
+                "返现： ￥5"))
         << run.out;
 
     // The cancel whose answer is lost: sent once, no network alert, the order read again and shown
@@ -385,9 +385,9 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     }
     const auto listed = stepOf(run.out, "back", 7);
     EXPECT_TRUE(contains(listed, "screen: HotelOrderHistoryViewController")) << run.out;
-    EXPECT_TRUE(contains(listed,
-                         "rows: 已取消 曦湾度假(北京松涛店) 入住： 2013-05-01 离店： 2013-05-02 金额： ￥868 "
-                         "返现： ￥5"))
+    EXPECT_TRUE(contains(
+        listed, "rows: 1. 已取消 曦湾度假(北京松涛店) 入住： 2013-05-01 离店： 2013-05-02 金额： ￥868 "
+                "返现： ￥5"))
         << run.out;
 
     // A guest added while a gateway answers 500 {} after the service added it: unknown, so the

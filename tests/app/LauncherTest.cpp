@@ -114,7 +114,7 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     // districts.
     const std::size_t typed = first.out.find(" type \"yun\" == ");
     ASSERT_NE(typed, std::string::npos) << first.out;
-    EXPECT_TRUE(hasLine(first.out.substr(typed, first.out.find("\n==", typed) - typed), "rows: 云溪"));
+    EXPECT_TRUE(hasLine(first.out.substr(typed, first.out.find("\n==", typed) - typed), "rows: 1. 云溪"));
     EXPECT_TRUE(hasLine(first.out, "request: GET /v20/checkByCity.php ecityid=0201 os=ios "
                                    "code=00eacb9b69b24b5a038fd2221bceb678"));
     // The home form as it opens searches its first city; the list shows the first page's rows, the
@@ -132,11 +132,10 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
                         "os=ios agent_id=182"))
         << opened;
     EXPECT_TRUE(hasLine(opened, "screen: HotelListViewController")) << opened;
-    EXPECT_NE(
-        opened.find(
-            "\nrows: 曦湾度假(北京松涛店) 788 ￥ 8.1分 豪华型 ￥10 松涛商圈 | 霁月酒店(北京暮雪店) 458 ￥ "
-            "8.3分 高档型 暮雪商圈 | "),
-        std::string::npos)
+    EXPECT_NE(opened.find("\nrows: 1. 曦湾度假(北京松涛店) 788 ￥ 8.1分 豪华型 ￥10 松涛商圈 | 2. "
+                          "霁月酒店(北京暮雪店) 458 ￥ "
+                          "8.3分 高档型 暮雪商圈 | 3. "),
+              std::string::npos)
         << opened;
     EXPECT_NE(opened.find("距\"北京\"的酒店"), std::string::npos) << opened;
     const std::string paged = section(" scroll-to-end == ", true);
@@ -159,15 +158,15 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_TRUE(hasLine(dearest, "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 "
                                  "tm2=2013-05-02 px=2 os=ios agent_id=182"))
         << dearest;
-    EXPECT_TRUE(hasLine(
-        first.out, "rows: 价格/星级 不限 | 酒店品牌 如归连锁 | 商圈地标 不限 | 其他条件 含早餐 | 显示满房"));
+    EXPECT_TRUE(hasLine(first.out, "rows: 1. 价格/星级 不限 | 2. 酒店品牌 如归连锁 | 3. 商圈地标 不限 | 4. "
+                                   "其他条件 含早餐 | 5. 显示满房"));
     const std::string filtered = section(" tap [sure] == ", true);
     EXPECT_TRUE(hasLine(filtered,
                         "request: GET /v20/search.php cityid=0101 page=1 tm1=2013-05-01 "
                         "tm2=2013-05-02 lsid=22 services=breakfast roomType=1 px=2 os=ios agent_id=182"))
         << filtered;
     EXPECT_TRUE(hasLine(filtered, "screen: HotelListViewController")) << filtered;
-    EXPECT_NE(filtered.find("\nrows: 如归连锁(北京暮雪店) 418 "), std::string::npos) << filtered;
+    EXPECT_NE(filtered.find("\nrows: 1. 如归连锁(北京暮雪店) 418 "), std::string::npos) << filtered;
     // The filtered list on its map: the hotels' pins fitted; a long press searches around its point
     // with the list's filters; a new hotel's pin opens its callout, whose button opens the hotel.
     const std::string mapped = section(" tap [mapButtonClicked:] == ");
@@ -194,7 +193,7 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
                                "tm2=2013-05-02"),
               std::string::npos)
         << recommended;
-    EXPECT_NE(recommended.find("\nrows: 霁月酒店(北京归帆店) 388 ￥ 9.5分 高档型 ￥10 归帆商圈 | "),
+    EXPECT_NE(recommended.find("\nrows: 1. 霁月酒店(北京归帆店) 388 ￥ 9.5分 高档型 ￥10 归帆商圈 | 2. "),
               std::string::npos)
         << recommended;
     // The form, its city, district and stars chosen, searches again: two hotels and the closing row.
@@ -203,8 +202,8 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
                                   "tm2=2013-05-02 esdid=116 rank=3,4 os=ios agent_id=182"))
         << searched;
     EXPECT_TRUE(hasLine(searched,
-                        "rows: 云溪鹿鸣酒店 408 ￥ 8.1分 舒适型 揽月商圈 | 如归连锁(云溪揽月店) 318 ￥ "
-                        "7.8分 舒适型 ￥30 揽月商圈 | 没有更多酒店了!"))
+                        "rows: 1. 云溪鹿鸣酒店 408 ￥ 8.1分 舒适型 揽月商圈 | 2. 如归连锁(云溪揽月店) 318 ￥ "
+                        "7.8分 舒适型 ￥30 揽月商圈 | 3. 没有更多酒店了!"))
         << searched;
     EXPECT_NE(searched.find("距\"揽月商圈\"的酒店"), std::string::npos) << searched;
     EXPECT_TRUE(hasLine(searched, "tab: 1 menu_search (bar hidden)")) << searched;
@@ -214,13 +213,13 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     EXPECT_NE(favourites.find("UIImageView (0 0; 320 406) image=null_data_640_832_1.png"), std::string::npos)
         << favourites;
     EXPECT_TRUE(hasLine(first.out, "screen: UserInfoViewController"));
-    EXPECT_TRUE(hasLine(first.out, "rows: 酒店订单 | 常住酒店 | 常用入住人 | 修改密码"))
+    EXPECT_TRUE(hasLine(first.out, "rows: 1. 酒店订单 | 2. 常住酒店 | 3. 常用入住人 | 4. 修改密码"))
         << "the road ends signed in";
     // Each screen of the tabs names its tab; the camera asks for a login before the photos.
     EXPECT_TRUE(hasLine(first.out, "tab: 3 menu_store"));
     EXPECT_TRUE(hasLine(first.out, "screen: LoginViewController"));
     EXPECT_TRUE(hasLine(first.out, "tab: 1 menu_search (bar hidden)"));
-    EXPECT_TRUE(hasLine(first.out, "rows: 手机号码 10012345601 | 登录密码 ••••••••• | 自动登录"));
+    EXPECT_TRUE(hasLine(first.out, "rows: 1. 手机号码 10012345601 | 2. 登录密码 ••••••••• | 3. 自动登录"));
     EXPECT_TRUE(hasLine(first.out, "alert: 提示 / 登录成功 [确定]"));
     // The login's code is worked out from the password: masked as the password is.
     EXPECT_TRUE(hasLine(first.out, "request: POST /v20/userLogin.php mobile=10012345601 password=*** "
@@ -252,7 +251,7 @@ TEST(LauncherTest, TabsLoadTheirScreensWhenFirstShown) {
     // The signed-in header: the member's masked mobile, the balance and the log-out button.
     for (const char* text : {"| 100****5601 |", "| 余额 ￥120 |", "| 登出 |"})
         EXPECT_NE(centre.find(text), std::string::npos) << text << "\n" << centre;
-    EXPECT_TRUE(hasLine(centre, "rows: 酒店订单 | 常住酒店 | 常用入住人 | 修改密码")) << centre;
+    EXPECT_TRUE(hasLine(centre, "rows: 1. 酒店订单 | 2. 常住酒店 | 3. 常用入住人 | 4. 修改密码")) << centre;
     // The page of the guide tab: not at either launch, at its first showing.
     const std::string topic = "/topic/";
     const std::string launches[] = {step("== 1. launch =="), step(". launch == ", true)};
@@ -289,7 +288,7 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
     ASSERT_EQ(run.status, 0) << run.err;
     run.out = unwrapped(run.out);
     // Signed out, then the member's header and four rows at once.
-    EXPECT_TRUE(hasLine(run.out, "rows: 酒店订单 | 我的常住酒店 | 常用入住人"));
+    EXPECT_TRUE(hasLine(run.out, "rows: 1. 酒店订单 | 2. 我的常住酒店 | 3. 常用入住人"));
     EXPECT_TRUE(hasLine(
         run.out,
         "texts: [img: nav_menu_btn] | 我的Lirvo | 登出 | 100****5601 | 余额 ￥120 | [img: r_photo_wall] | "
@@ -320,7 +319,8 @@ TEST(LauncherTest, TheAccountJourneyGoesThroughTheUserCentreAndItsLists) {
     const std::vector<std::string> lastLines = lines(last);
     const std::vector<std::string> lastScreen =
         screenInForce(run.out, std::vector<std::string>(lastLines.begin() + 1, lastLines.end()));
-    EXPECT_NE(std::find(lastScreen.begin(), lastScreen.end(), "rows: 酒店订单 | 我的常住酒店 | 常用入住人"),
+    EXPECT_NE(std::find(lastScreen.begin(), lastScreen.end(),
+                        "rows: 1. 酒店订单 | 2. 我的常住酒店 | 3. 常用入住人"),
               lastScreen.end())
         << last;
     EXPECT_EQ(run.out.find("lirvo1234"), std::string::npos);
@@ -448,7 +448,7 @@ TEST(LauncherTest, TheExtrasJourneyFollowsPageCommandsAndTheMenuPages) {
     EXPECT_TRUE(hasLine(out, "tab: 2 menu_guide (bar hidden)"));
     // The hotel link on another host name is a page, fetched from the service.
     EXPECT_NE(out.find("load: <service-by-name>/topic/index_bak.php?jump=1&id=1001"), std::string::npos);
-    EXPECT_TRUE(hasLine(out, "rows: 入住提醒 2013-05-01 09:00:00")) << "one of the two messages stays";
+    EXPECT_TRUE(hasLine(out, "rows: 1. 入住提醒 2013-05-01 09:00:00")) << "one of the two messages stays";
     EXPECT_TRUE(hasLine(out, "alert: 提示 / 清除缓存成功！ [确定]"));
     EXPECT_TRUE(hasLine(out, "alert: 提示 / 感谢您的反馈，我们会尽快处理 [确定]"));
     EXPECT_TRUE(
@@ -521,7 +521,7 @@ TEST(LauncherTest, AShakeSearchesAroundThePositionAndTheTelephoneItemCallsTheHot
                           "| \"筛选 \" | \"价格 \" | "),
               std::string::npos)
         << shaken;
-    EXPECT_NE(shaken.find("\nrows: 青禾精选(云溪望舒店) 438 ￥ 8.3分 高档型 ￥50 望舒商圈 1.49公里 | "),
+    EXPECT_NE(shaken.find("\nrows: 1. 青禾精选(云溪望舒店) 438 ￥ 8.3分 高档型 ￥50 望舒商圈 1.49公里 | 2. "),
               std::string::npos)
         << shaken;
 
@@ -883,7 +883,7 @@ TEST(LauncherTest, ThePushJourneyEndsOnTheOrderOfTheAlert) {
                                  "apitag=clearBadgeApi"));
     const std::string last = lastScreen(run.out);
     EXPECT_TRUE(hasLine(last, "screen: OrderDetailsViewController")) << last;
-    EXPECT_NE(last.find("\nrows: 订单ID：13030100001 已离店 |"), std::string::npos) << last;
+    EXPECT_NE(last.find("\nrows: 1. 订单ID：13030100001 已离店 |"), std::string::npos) << last;
 }
 
 // The home screen's price picker open when a notification leads to its order: back on the home
@@ -918,8 +918,9 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     // The remembered login signs in at launch; the form offers the member's mobile.
     EXPECT_NE(run.out.find("request: POST /v20/userLogin.php mobile=10012345602 password=***"),
               std::string::npos);
-    EXPECT_NE(run.out.find("\nrows: 大床房 1间 | 到店时间 18:00前 | 入住人 姓名 | 手机号 10012345602"),
-              std::string::npos);
+    EXPECT_NE(
+        run.out.find("\nrows: 1. 大床房 1间 | 2. 到店时间 18:00前 | 3. 入住人 姓名 | 4. 手机号 10012345602"),
+        std::string::npos);
     EXPECT_NE(run.out.find("| 共2晚 |"), std::string::npos);
     EXPECT_NE(run.out.find("| ¥ | 返 ¥10 | 提交订单"), std::string::npos);
     EXPECT_TRUE(hasLine(run.out,
@@ -934,8 +935,8 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
                      "¥10 | 订单详情 | 继续预订"),
         std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("rows: 订单ID：13050100001 待确认 | 曦湾度假(北京松涛店) 大床房  1间 | "
-                           "北京市青萝区望舒路169号 | 订单金额： ￥1736 返： ￥10 |"),
+    EXPECT_NE(run.out.find("rows: 1. 订单ID：13050100001 待确认 | 2. 曦湾度假(北京松涛店) 大床房  1间 | 3. "
+                           "北京市青萝区望舒路169号 | 4. 订单金额： ￥1736 返： ￥10 |"),
               std::string::npos);
     // The pass: made for the record's "id" (the hotel's), offered by the phone and added.
     EXPECT_NE(run.out.find("request: POST /v20/passBook.php orderid=1001 guest=张三 mobile=010020138000 "
@@ -989,10 +990,10 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
     EXPECT_TRUE(hasLine(run.out, "screen: AssureForm1ViewController")) << run.out;
     EXPECT_NE(run.out.find("UILabel (0 10; 194 30) text=\"担保总额 ¥788\""), std::string::npos);
     EXPECT_TRUE(hasLine(run.out,
-                        "rows: 所属银行 招商银行 | 信用卡有效期 2013-7 | 信用卡卡号 | CVV2码 "
-                        "位于信用卡签名区后三位数 | 身份证号码 | 姓名 | 保持信用卡信息 "
+                        "rows: 1. 所属银行 招商银行 | 2. 信用卡有效期 2013-7 | 3. 信用卡卡号 | 4. CVV2码 "
+                        "位于信用卡签名区后三位数 | 5. 身份证号码 | 6. 姓名 | 7. 保持信用卡信息 "
                         "选择保存信用卡信息，将该卡保存为常用信用卡，下次预订时只需要选择银行并输入信用卡后四"
-                        "位。 | 担保规则：超过最晚到店时间或预订3间及以上需信用卡担保。"));
+                        "位。 | 8. 担保规则：超过最晚到店时间或预订3间及以上需信用卡担保。"));
     // The card goes after the booking's fields; number, CVV2 and identity number masked in the dump.
     EXPECT_TRUE(hasLine(
         run.out, "request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 tm1=2013-05-01 "
@@ -1020,7 +1021,7 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
 
     const LauncherRun saved = runLauncher("--journey saved-card");
     ASSERT_EQ(saved.status, 0) << saved.err;
-    EXPECT_TRUE(hasLine(saved.out, "rows: 招商银行 信用卡 | 工商银行 信用卡")) << saved.out;
+    EXPECT_TRUE(hasLine(saved.out, "rows: 1. 招商银行 信用卡 | 2. 工商银行 信用卡")) << saved.out;
     EXPECT_TRUE(hasLine(saved.out,
                         "request: POST /v20/postBook.php hid=1004 rid=100401 pid=1004013 tm1=2013-05-01 "
                         "tm2=2013-05-03 roomNum=1 guestname=李四 mobile=010020138000 uid=5005 agentid=182 "

@@ -158,6 +158,24 @@ TEST(ExecutableTest, TheConsoleListsRefusedBodiesAsItListsServedCalls) {
     EXPECT_EQ(service.terminate(), 0);
 }
 
+// On an IPv6 host the console names the address as one is written, the host in brackets, so it can
+// be pasted into --service as printed.
+TEST(ExecutableTest, TheConsoleNamesAnIpv6HostInBrackets) {
+    ServiceProcess service({"--port", "0", "--host", "::1"});
+    ASSERT_TRUE(service.waitForOutput("listening on http://[::1]:", 10000)) << service.output();
+    const std::string shown = service.output();
+    const std::size_t at = shown.find("http://[::1]:");
+    const std::string address = shown.substr(at, shown.find('\n', at) - at);
+    int status = -1;
+    const std::string reply =
+        support::runCommand("curl -s -g --max-time 5 '" + address +
+                                "/v20/getCitylists.php?os=ios&code=" + md5Hex("portalkey&*!#@%vbnmq") + "'",
+                            &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(reply.find("\"isok\":1"), std::string::npos) << reply;
+    EXPECT_EQ(service.terminate(), 0);
+}
+
 TEST(ExecutableTest, BadArgumentsAndDataAreClearErrors) {
     support::TempDir empty;
     ServiceProcess noData({"--port", "0", "--data", empty.path()});
