@@ -865,6 +865,9 @@ private:
     std::atomic<bool> m_inProgress{false};
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_goneOut{false};
+    // Whether an attempt handed every byte of the request to its connection (the sent log's
+    // record of it when it ends).
+    std::atomic<bool> m_deliveredWhole{false};
     std::atomic<bool> m_downloadComplete{false};
     std::atomic<bool> m_needsRedirect{false};
     std::atomic<bool> m_updatedProgress{false};
