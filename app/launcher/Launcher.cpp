@@ -26,6 +26,7 @@
 #include "foundation/http/SentRequestLog.h"
 #include "foundation/image/ImageCache.h"
 #include "foundation/json/Json.h"
+#include "hotel/UncertainBookings.h"
 #include "launcher/HotelSteps.h"
 #include "launcher/Journeys.h"
 #include "launcher/KitDriver.h"
@@ -143,6 +144,7 @@ void forgetSharedState() {
     sdkCall::resetSDK();
     SingletonState::resetSharedForTesting();
     SmailActivity::resetSharedForTesting();
+    UncertainBookings::resetForTesting(); // the bookings the old process was unsure of
     passes::PassLibrary::shared().clearRecord();
     core::UserDefaults::resetStandardForTesting();
     device::Keychain::setDefaultKeychain(nullptr);

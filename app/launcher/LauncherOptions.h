@@ -21,8 +21,8 @@ struct OptionEntry {
 
 // What `lirvo` is asked to do, from its command line.
 struct LauncherOptions {
-    static constexpr double kDefaultLatitude = 31.2301;
-    static constexpr double kDefaultLongitude = 121.4702;
+    static constexpr double kDefaultLatitude = 39.9042;
+    static constexpr double kDefaultLongitude = 116.4074;
     static constexpr int kScreenWidth = 320; // points, either screen
     static constexpr int kDefaultScreenHeight = 568;
     static constexpr const char* kDefaultNow = "2013-05-01 09:00";

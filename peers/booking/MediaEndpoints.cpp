@@ -81,7 +81,7 @@ Reply topicPage(Call& call) {
     const std::string page = "/topic/index_bak.php";
     const std::string hotel = "id=1001&hotelname=" + percentEncoded("曦湾度假(北京松涛店)") +
                               "&cityname=" + percentEncoded("北京") + "&xingji=" + percentEncoded("豪华型") +
-                              "&min_jiage=788&baidu_lat=31.224682&baidu_lng=121.503598";
+                              "&min_jiage=788&baidu_lat=39.898782&baidu_lng=116.443883";
     const std::string share = "title=" + percentEncoded("专题活动") +
                               "&content=" + percentEncoded("本周推荐的酒店与特惠活动") +
                               "&link=" + percentEncoded(kPublicSpringPage);

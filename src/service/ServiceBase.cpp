@@ -299,12 +299,16 @@ void ServiceBase::cancelRequestAll() {
 
     // The delegate hears once, under the state of the newest call cancelled:
     // a change as its outcome (the service may have had it once it went out).
-    const Call& told = currentInFlight ? *current : earlier.back();
-    if (told.outcomes)
+    Call& told = currentInFlight ? *current : earlier.back();
+    if (told.outcomes) {
+        // Stopped before it is judged: a change that had not gone out by now never does, so "not
+        // sent" is never told of one the network thread was about to send.
+        cancelQuietly(told);
         tellChangeEnded(*told.outcomes, told.state,
                         ChangeOutcome::ofCancel(told.sent && told.request->hasGoneOut()));
-    else
+    } else {
         tellFailed(told.state, told.request->error(), false);
+    }
 
     for (Call& call : earlier)
         cancelQuietly(call);

@@ -318,7 +318,7 @@ TEST_F(ExplorerChecksTest, ABookingFromTheNewCardFormCarriesTheCardItHeld) {
           "tap \"担保\"",          "tap-at 160 96",
           "scroll-to-end",         "tap \"招商银行\"",
           "tap-at 160 139",        "tap [doneButtonClicked:]",
-          "tap-at 205 184",        "type \"6225880000000019\"",
+          "tap-at 205 184",        "type \"0900000000000019\"",
           "tap \"完成\"",          "tap \"位于信用卡签名区后三位数\"",
           "type \"123\"",          "tap \"完成\"",
           "tap-at 205 270",        "type \"110101199001011234\"",

@@ -42,8 +42,8 @@ TEST(LauncherMapTest, TheMapPagePrintsItsPinsAndTakesTapsOnThem) {
         ScreenValues()
             .set("hotelName", core::Value("曦湾度假(北京松涛店)"))
             .set("hotelAddress", core::Value("北京市青萝区望舒路169号"))
-            .set("map_coor", core::Value::dictionary({{"latitude", core::Value(31.218682)},
-                                                      {"longitude", core::Value(121.497098)}})));
+            .set("map_coor", core::Value::dictionary({{"latitude", core::Value(39.892782)},
+                                                      {"longitude", core::Value(116.437383)}})));
     // As the hotel detail opens it: without the tab bar.
     core::NotificationCenter::defaultCenter().post(AppTabBarController::kHiddenTabBarNotification);
     kit::visibleScreen()->navigationController()->pushViewController(screen, true);
@@ -51,7 +51,7 @@ TEST(LauncherMapTest, TheMapPagePrintsItsPinsAndTakesTapsOnThem) {
     ASSERT_TRUE(launcher.step("wait 1"));
     std::string shown = out.str().substr(mark);
     EXPECT_TRUE(hasLine(shown, "screen: MapViewController")) << shown;
-    EXPECT_TRUE(hasLine(shown, "map: center 31.218682,121.497098 span 0.002000x0.002000 zoom 18")) << shown;
+    EXPECT_TRUE(hasLine(shown, "map: center 39.892782,116.437383 span 0.002000x0.002000 zoom 18")) << shown;
     EXPECT_TRUE(hasLine(
         shown, "pin 1: point \"曦湾度假(北京松涛店)\" / \"北京市青萝区望舒路169号\" red pin (selected)"))
         << shown;
@@ -62,7 +62,7 @@ TEST(LauncherMapTest, TheMapPagePrintsItsPinsAndTakesTapsOnThem) {
     mark = out.str().size();
     ASSERT_TRUE(launcher.step("tap-at 290 101"));
     shown = out.str().substr(mark);
-    EXPECT_NE(shown.find("request: GET /v20/getAround.php lat=31.218682 lng=121.497098 key=餐饮 code="),
+    EXPECT_NE(shown.find("request: GET /v20/getAround.php lat=39.892782 lng=116.437383 key=餐饮 code="),
               std::string::npos)
         << shown;
     const std::regex callable("pin ([0-9]+): place \"[^\"]+\" / \"[0-9-]+/[0-9]+米\" image=footPin.png");
@@ -92,7 +92,7 @@ TEST(LauncherMapTest, TheMapPagePrintsItsPinsAndTakesTapsOnThem) {
     ASSERT_TRUE(launcher.step("tap [pinMap_button:]"));
     shown = out.str().substr(mark);
     EXPECT_NE(shown.find("call: Maps from current location ("), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" to 曦湾度假(北京松涛店) (31.218682,121.497098) mode=driving traffic=yes opened"),
+    EXPECT_NE(shown.find(" to 曦湾度假(北京松涛店) (39.892782,116.437383) mode=driving traffic=yes opened"),
               std::string::npos)
         << shown;
 

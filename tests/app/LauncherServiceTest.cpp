@@ -184,6 +184,39 @@ TEST(LauncherServiceTest, ASearchWhoseAnswerIsLostAfterTheLaunchsCallsFailsOnce)
     EXPECT_EQ(requestsOn(searched, "/v20/search.php").size(), 1u) << run.out;
 }
 
+// A relaunch starts the app as a new process would: the booking forms' records of bookings the
+// service may have made are gone with the old one, so the same stay booked again after the relaunch
+// goes out at once (before, the new app asked 「订单可能已提交，是否再次预订？」 and sent nothing).
+TEST(LauncherServiceTest, ARelaunchedAppAsksNothingOfABookingTheOldOneWasUnsureOf) {
+    const std::string toTheFilledForm = "tap [selSearchButton:]\n"
+                                        "open-hotel 1\n"
+                                        "book-plan 1\n"
+                                        "tap \"姓名\"\n"
+                                        "type \"张三\"\n"
+                                        "tap \"10012345602\"\n"
+                                        "clear\n"
+                                        "type \"010020138000\"\n"
+                                        "tap \"完成\"\n";
+    const LauncherRun run = runScript("remember-login 10012345602 lirvo1235\n"
+                                      "relaunch\n"
+                                      "tap [MengZhaoAction:]\n" +
+                                      toTheFilledForm +
+                                      "service fail /v20/postBook.php 500 {} 1\n"
+                                      "tap \"提交订单\"\n"
+                                      "press \"确定\"\n"
+                                      "relaunch\n"
+                                      "press \"试试再说\"\n" +
+                                      toTheFilledForm + "tap \"提交订单\"\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const auto unsure = stepOf(run.out, "tap \"提交订单\"");
+    EXPECT_TRUE(contains(unsure, "alert: 提示 / 订单可能已提交，请在我的订单中查看或留意确认短信 [确定]"))
+        << run.out;
+    const auto again = stepOf(run.out, "tap \"提交订单\"", 2);
+    EXPECT_EQ(requestsOn(again, "/v20/postBook.php").size(), 1u) << run.out;
+    EXPECT_FALSE(contains(again, "alert: 提示 / 订单可能已提交，是否再次预订？ [取消] [再次预订]"))
+        << run.out;
+}
+
 // A bad service line is refused before the app launches.
 TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
     struct Row {

@@ -170,12 +170,12 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
     // The filtered list on its map: the hotels' pins fitted; a long press searches around its point
     // with the list's filters; a new hotel's pin opens its callout, whose button opens the hotel.
     const std::string mapped = section(" tap [mapButtonClicked:] == ");
-    EXPECT_TRUE(hasLine(mapped, "map: center 31.235471,121.463744 span 0.044913x0.044929 zoom 13")) << mapped;
+    EXPECT_TRUE(hasLine(mapped, "map: center 39.909572,116.400204 span 0.044913x0.050081 zoom 13")) << mapped;
     EXPECT_TRUE(hasLine(mapped, "pin 1: place \"如归连锁(北京暮雪店)\" / \"北京市青萝区松涛路208号\" "
                                 "image=mappin_bg.png"))
         << mapped;
     const std::string pressed = section(" long-press 120 400 == ");
-    EXPECT_TRUE(hasLine(pressed, "request: GET /v20/search.php lng=121.458127 lat=31.228186 page=1 "
+    EXPECT_TRUE(hasLine(pressed, "request: GET /v20/search.php lng=116.393943 lat=39.902288 page=1 "
                                  "tm1=2013-05-01 tm2=2013-05-02 lsid=22 services=breakfast roomType=1 px=2 "
                                  "os=ios agent_id=182"))
         << pressed;
@@ -953,7 +953,7 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     EXPECT_TRUE(hasLine(run.out, "over it: the share panel (ShareView)"));
     const std::size_t maps = run.out.find("\ncall: Maps from current location");
     ASSERT_NE(maps, std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(" to 曦湾度假(北京松涛店) (31.218682,121.497098) mode=driving traffic=yes", maps),
+    EXPECT_NE(run.out.find(" to 曦湾度假(北京松涛店) (39.892782,116.437383) mode=driving traffic=yes", maps),
               std::string::npos);
     // Cancelled with the masked key; the service's message; the button gone.
     EXPECT_TRUE(hasLine(run.out, "request: GET /v20/CancelOrder.php orderid=13050100001 key=***"));

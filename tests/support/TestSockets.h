@@ -9,7 +9,8 @@ namespace support::sockets {
 
 // A listening socket on 127.0.0.1 and a port the system picks; -1 on failure.
 int listenOnLoopback(std::uint16_t& port);
-// A loopback port nothing listens on: connecting to it is refused at once.
+// A loopback port nothing listens on: connecting to it is refused at once. The same port for the
+// whole process, held by a socket that never listens, so no other socket is given it.
 int closedLoopbackPort();
 // A connected socket to 127.0.0.1:port; -1 on failure.
 int connectToLoopback(std::uint16_t port);

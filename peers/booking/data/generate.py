@@ -36,7 +36,7 @@ rng = random.Random(20130501)
 
 # City id, name, pinyin, abbreviation, centre (first datum), hotel count.
 CITIES = [
-    ("0101", "北京", "beijing", "bj", 31.2301, 121.4702, 64),
+    ("0101", "北京", "beijing", "bj", 39.9042, 116.4074, 64),
     ("0201", "云溪", "yunxi", "yx", 30.2741, 120.1552, 14),
     ("0301", "霁川", "jichuan", "jc", 32.0603, 118.7969, 12),
     ("0401", "澜屿", "lanyu", "ly", 24.4798, 118.0894, 10),

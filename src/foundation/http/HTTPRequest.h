@@ -216,7 +216,8 @@ public:
 
     // ---- state ----
     bool complete() const { return m_complete.load(); }
-    // Whether the request has gone out once (its head handed to the stream). Any thread.
+    // Whether the request has gone out once (its head handed to the stream). Any thread. Once
+    // cancel() has returned, the answer holds: a request cancelled before it went out never does.
     bool hasGoneOut() const { return m_goneOut.load(); }
     bool inProgress() const { return m_inProgress.load(); }
     bool downloadComplete() const { return m_downloadComplete.load(); }
@@ -868,6 +869,13 @@ private:
     std::atomic<bool> m_inProgress{false};
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_goneOut{false};
+    // Asked to cancel (any thread): from then on the request does not go out. Set and read with
+    // m_goneOut under m_goingOutLock, so the two never both hold for a request that stayed in.
+    bool m_cancelAsked{false};
+    std::mutex m_goingOutLock;
+    // Whether an attempt handed every byte of the request to its connection (the sent log's
+    // record of it when it ends).
+    std::atomic<bool> m_deliveredWhole{false};
     std::atomic<bool> m_downloadComplete{false};
     std::atomic<bool> m_needsRedirect{false};
     std::atomic<bool> m_updatedProgress{false};

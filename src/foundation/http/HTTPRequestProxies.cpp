@@ -62,9 +62,15 @@ void HTTPRequest::sendOnceProxyDecided() {
     // request is logged as sent and counts as gone out only now, so whoever
     // waits for the client to be at rest waits while the script runs, and
     // not a moment after.
-    if (std::optional<core::Url> requestURL = url())
-        recordSent(*requestURL);
-    m_goneOut = true;
+    {
+        // Cancelled meanwhile: it stays in (the cancel, on its way to this thread, ends it).
+        std::lock_guard guard(m_goingOutLock);
+        if (m_cancelAsked)
+            return;
+        if (std::optional<core::Url> requestURL = url())
+            recordSent(*requestURL);
+        m_goneOut = true;
+    }
     startRequest();
 }
 

@@ -658,6 +658,8 @@ void HTTPRequest::destroyReadStream() {
     if (!m_readStream)
         return;
     unscheduleReadStream();
+    if (m_readStream->requestSentWhole())
+        m_deliveredWhole = true;
     // A reusable stream stays open in its connection record, holding the
     // kept-alive connection for the next request to the same server.
     if (!m_connectionCanBeReused)
@@ -687,7 +689,8 @@ void HTTPRequest::markAsFinished() {
     // Counted since it started, ended before a stream was ever scheduled.
     if (m_activityCounted.exchange(false))
         NetworkActivity::shared().streamUnscheduled();
-    SentRequestLog::recordEnded(m_sentOrder, m_responseStatusCode.load());
+    SentRequestLog::recordEnded(m_sentOrder, m_responseStatusCode.load(),
+                                m_deliveredWhole || (m_readStream && m_readStream->requestSentWhole()));
     setState(State::Done);
     removeTemporaryBodyFiles();
     if (isFinished())

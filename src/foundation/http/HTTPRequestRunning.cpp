@@ -211,6 +211,12 @@ bool HTTPRequest::isCancelled() const {
 }
 
 void HTTPRequest::cancel() {
+    // Not gone out by now, it never goes: the request thread, which ends the load later, may be
+    // about to send it.
+    {
+        std::lock_guard guard(m_goingOutLock);
+        m_cancelAsked = true;
+    }
     // The request thread ends the load later; the network stops counting it as
     // in use now, so a newer call made right after this one is not held back.
     if (m_activityCounted.exchange(false))

@@ -12,10 +12,10 @@ struct LogState {
     std::mutex lock;
     std::atomic<bool> enabled{false};
     std::uint64_t nextOrder{1};
-    std::map<std::uint64_t, SentRequestLog::Entry> entries; // by order
-    std::map<std::uint64_t, int> endedEarly;                // ended before their head was recorded
-    std::set<std::uint64_t> taken;                          // handed out by takeSent
-    std::set<std::uint64_t> waiting;                        // sent, not ended
+    std::map<std::uint64_t, SentRequestLog::Entry> entries;   // by order
+    std::map<std::uint64_t, std::pair<int, bool>> endedEarly; // ended before their head was recorded
+    std::set<std::uint64_t> taken;                            // handed out by takeSent
+    std::set<std::uint64_t> waiting;                          // sent, not ended
 };
 
 // Made on first use and never destroyed: network threads may record at exit.
@@ -49,7 +49,8 @@ void SentRequestLog::recordSent(Entry entry) {
     LogState& s = logState();
     std::lock_guard guard(s.lock);
     if (auto early = s.endedEarly.find(entry.order); early != s.endedEarly.end()) {
-        entry.status = early->second;
+        entry.status = early->second.first;
+        entry.deliveredWhole = early->second.second;
         entry.ended = true;
         s.endedEarly.erase(early);
     }
@@ -58,17 +59,18 @@ void SentRequestLog::recordSent(Entry entry) {
     s.entries[entry.order] = std::move(entry);
 }
 
-void SentRequestLog::recordEnded(std::uint64_t order, int status) {
+void SentRequestLog::recordEnded(std::uint64_t order, int status, bool deliveredWhole) {
     if (order == 0)
         return;
     LogState& s = logState();
     std::lock_guard guard(s.lock);
     auto found = s.entries.find(order);
     if (found == s.entries.end()) {
-        s.endedEarly[order] = status;
+        s.endedEarly[order] = {status, deliveredWhole};
         return;
     }
     found->second.status = status;
+    found->second.deliveredWhole = deliveredWhole;
     found->second.ended = true;
     s.waiting.erase(order);
 }

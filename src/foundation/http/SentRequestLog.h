@@ -26,6 +26,9 @@ public:
         std::string body;        // as sent before any compression; empty without one
         int status{0};           // 0 while it runs, or when it ended without a reply
         bool ended{false};
+        // Ended: whether every byte of it was handed to the connection, so that the server gets it
+        // even when the client gave it up after that (a request cancelled after it went out).
+        bool deliveredWhole{false};
         // When it went out, in real time (a request sent again: its last going out).
         std::chrono::steady_clock::time_point sentAt{};
     };
@@ -43,7 +46,7 @@ public:
     // The request's place: 0 while the log is off (nothing is then recorded for it).
     static std::uint64_t takeOrder();
     static void recordSent(Entry entry);
-    static void recordEnded(std::uint64_t order, int status);
+    static void recordEnded(std::uint64_t order, int status, bool deliveredWhole = false);
 
     // The entries not yet handed out whose request has been sent, in the
     // order they were started; an entry is handed out once.

@@ -34,7 +34,7 @@ TEST_F(AroundPlacesTest, OneHotelHasPlacesOfEveryCategoryAndAnotherLacksShops) {
     int withoutTelephone = 0;
     for (const char* category : {"餐饮", "娱乐", "景点", "购物", "取款机"}) {
         SCOPED_TRACE(category);
-        const Answer answer = places(31.218682, 121.497098, category); // hotel 1001
+        const Answer answer = places(39.892782, 116.437383, category); // hotel 1001
         ASSERT_TRUE(answer.ok()) << answer.body;
         const auto& result = answer.json["result"];
         ASSERT_TRUE(result.is_array());
@@ -46,7 +46,7 @@ TEST_F(AroundPlacesTest, OneHotelHasPlacesOfEveryCategoryAndAnotherLacksShops) {
     }
     EXPECT_GT(withoutTelephone, 0);
 
-    const Answer none = places(31.262886, 121.478403, "购物"); // hotel 1033
+    const Answer none = places(39.936986, 116.416544, "购物"); // hotel 1033
     ASSERT_TRUE(none.ok()) << none.body;
     EXPECT_TRUE(none.json["result"].empty());
 }

@@ -182,7 +182,7 @@ const std::vector<Row>& rows() {
                  under("result.traffics[0]", { "distance_km", "time_minute", "dayPrice_yuan", "traffic_name" }) }) },
         { "Around", "GET", "/v20/getAround.php",
           [](Context& c) -> Params {
-              return { { "lat", "31.230100" }, { "lng", "121.470200" }, { "key", "餐饮" }, { "code", c.code({ "31.230100", "121.470200" }) } };
+              return { { "lat", "39.904200" }, { "lng", "116.407400" }, { "key", "餐饮" }, { "code", c.code({ "39.904200", "116.407400" }) } };
           },
           under("result[0]", { "name", "lat", "lng", "telephone", "distance" }) },
         // Booking.
@@ -312,7 +312,7 @@ const std::vector<Row>& rows() {
                  under("result.hotels[0]", { "name", "key", "list[0].id", "list[0].name" }) }) },
         { "PositionToCity", "GET", "/v20/getAddressByLatLng.php",
           [](Context& c) -> Params {
-              return { { "lat", "31.230100" }, { "lng", "121.470200" }, { "os", "ios" }, { "code", c.code({ "31.230100", "121.470200" }) } };
+              return { { "lat", "39.904200" }, { "lng", "116.407400" }, { "os", "ios" }, { "code", c.code({ "39.904200", "116.407400" }) } };
           },
           { "result.name", "result.ecityid" } },
         { "Suggestions", "GET", "/v20/getSuggestKeyOrHotel.php",

@@ -62,7 +62,7 @@ Params recommended(const ServiceClient&, const std::string& code) {
     return {{"cityid", "0101"}, {"agent_id", "182"}, {"os", "ios"}, {"code", code}};
 }
 Params around(const ServiceClient&, const std::string& code) {
-    return {{"lat", "31.230100"}, {"lng", "121.470200"}, {"key", "餐饮"}, {"code", code}};
+    return {{"lat", "39.904200"}, {"lng", "116.407400"}, {"key", "餐饮"}, {"code", code}};
 }
 Params cityList(const ServiceClient&, const std::string& code) {
     return {{"os", "ios"}, {"code", code}};
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, SigningRuleTest,
     ::testing::Values(
         SigningCase{"OneField", "/v20/getRecommendHotelByCityId.php", recommended, "0101" + kSalt},
-        SigningCase{"LatitudeThenLongitude", "/v20/getAround.php", around, "31.230100121.470200" + kSalt},
+        SigningCase{"LatitudeThenLongitude", "/v20/getAround.php", around, "39.904200116.407400" + kSalt},
         SigningCase{"SaltAlone", "/v20/getCitylists.php", cityList, kSalt},
         SigningCase{"FixedTextIos", "/v20/AppList.php", appList, "ios" + kSalt},
         SigningCase{"CityAndCategory", "/v20/getLiansuoByCity.php", brandChains, "01011" + kSalt},

@@ -481,7 +481,7 @@ TEST_F(StateFlowTest, SearchFiltersAndOrders) {
         EXPECT_EQ(hotel.value("esdname", ""), district);
     // Around a position, nearest first, with the distance in kilometres.
     Answer nearby =
-        client.get("/v20/search.php", {{"lat", "31.230100"}, {"lng", "121.470200"}, {"juli", "3000"}});
+        client.get("/v20/search.php", {{"lat", "39.904200"}, {"lng", "116.407400"}, {"juli", "3000"}});
     double last = 0;
     for (const auto& hotel : nearby.json["result"]["hotels"]) {
         double km = std::stod(hotel.value("juli", "99"));

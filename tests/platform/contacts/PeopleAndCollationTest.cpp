@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         AddressBook::resetForTesting();
         core::Settings::setOverride(device::DeviceFacts::kSystemVersionKey, core::Value("7.0"));
-        AddressBook::setPeople({{1, "Zhang San", "San", "Zhang", {"(010) 1234-5678"}, {}},
+        AddressBook::setPeople({{1, "Zhang San", "San", "Zhang", {"(000) 1234-5678"}, {}},
                                 {2, std::nullopt, "Li", std::nullopt, {}, {"li@example.test"}}});
     }
     void TearDown() override {
@@ -37,7 +37,7 @@ TEST_F(PeopleTest, PeopleAreReadOnlyWithAccessFromSystemSix) {
     AddressBook::setAuthorizationStatus(AuthorizationStatus::Authorized);
     auto people = AddressBook::copyArrayOfAllPeople();
     ASSERT_EQ(people.size(), 2u);
-    EXPECT_EQ(people[0].phones, std::vector<std::string>{"(010) 1234-5678"});
+    EXPECT_EQ(people[0].phones, std::vector<std::string>{"(000) 1234-5678"});
     EXPECT_EQ(AddressBook::copyCompositeName(people[0]), "Zhang San");
     EXPECT_EQ(AddressBook::copyCompositeName(people[1]), std::nullopt);
     EXPECT_EQ(AddressBook::peopleReadCount(), 2u);

@@ -38,9 +38,9 @@ struct ContactRecorder : AddressBookViewControllerDelegate {
 // Invented people: Latin, accented and Chinese names, numbers written in several ways.
 std::vector<Person> people() {
     return {
-        {11, "Zhang San", "San", "Zhang", {"(010) 1234-5678"}, {"zs@example.test"}},
+        {11, "Zhang San", "San", "Zhang", {"(000) 1234-5678"}, {"zs@example.test"}},
         {12, "zhōu Mei", "Mei", "zhōu", {"+86 100-2013-8000"}, {}},
-        {13, "Ozhan", "Ozhan", std::nullopt, {"111", "(021) 555-0101"}, {"a@example.test", "b@example.test"}},
+        {13, "Ozhan", "Ozhan", std::nullopt, {"111", "(000) 555-0101"}, {"a@example.test", "b@example.test"}},
         {14, std::nullopt, "Anna", "Berg", {}, {}},
         {15, std::nullopt, std::nullopt, std::nullopt, {}, {}},
         {16, "王小明", "小明", "王", {"100 2000 1111"}, {}},
@@ -125,9 +125,9 @@ TEST_F(ContactPickerTest, SectionsRowsAndNumbersAsThePhoneHoldsThem) {
     ASSERT_EQ(table.numberOfSections(), 28);
     EXPECT_EQ(allRows(table), (std::vector<std::string>{
                                   "Anna Berg | No Phone",
-                                  "Ozhan | 0215550101",        // the second of two numbers
+                                  "Ozhan | 0005550101",        // the second of two numbers
                                   "王小明 | 10020001111",      // "wang"
-                                  "Zhang San | 01012345678",   // brackets, blanks and dashes gone
+                                  "Zhang San | 00012345678",   // brackets, blanks and dashes gone
                                   "zhōu Mei | +8610020138000", // the "+" stays
                                   "No Name | No Phone",        // under "#"
                               }));
@@ -152,7 +152,7 @@ TEST_F(ContactPickerTest, PickingHandsTheContactBackAndLeaves) {
     ASSERT_TRUE(ui::test::tapRow(picker->tableView(), {25, 0})) << ui::test::lastRefusal();
     finish();
     ASSERT_EQ(recorder->picked.size(), 1u);
-    EXPECT_EQ(recorder->picked[0]["tel"].stringValue(), "01012345678");
+    EXPECT_EQ(recorder->picked[0]["tel"].stringValue(), "00012345678");
     EXPECT_EQ(recorder->picked[0]["name"].stringValue(), "Zhang San");
     EXPECT_EQ(recorder->picked[0]["email"].stringValue(), "zs@example.test");
     EXPECT_EQ(stack->topViewController(), root);
@@ -204,7 +204,7 @@ TEST_F(ContactPickerTest, SearchIsAPrefixMatchWithoutCaseOrAccents) {
     EXPECT_TRUE(search.isActive());
     EXPECT_TRUE(results.isEffectivelyVisible());
     EXPECT_EQ(ui::test::rowTexts(results, 0),
-              (std::vector<std::string>{"Zhang San 01012345678", "zhōu Mei +8610020138000"}));
+              (std::vector<std::string>{"Zhang San 00012345678", "zhōu Mei +8610020138000"}));
 
     // A text longer than a name never matches it; nameless contacts match nothing.
     const struct {
@@ -229,7 +229,7 @@ TEST_F(ContactPickerTest, SearchIsAPrefixMatchWithoutCaseOrAccents) {
     ASSERT_TRUE(ui::test::tapRow(results, {0, 0})) << ui::test::lastRefusal();
     finish();
     ASSERT_EQ(recorder->picked.size(), 1u);
-    EXPECT_EQ(recorder->picked[0]["tel"].stringValue(), "0215550101");
+    EXPECT_EQ(recorder->picked[0]["tel"].stringValue(), "0005550101");
 }
 
 TEST_F(ContactPickerTest, TheSearchKeyEndsTheSearch) {

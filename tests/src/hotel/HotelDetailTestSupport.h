@@ -59,8 +59,8 @@ inline std::shared_ptr<HotelItem> sampleHotel(const std::string& id = "1001") {
     hotel->hotelWifi = core::Value("1");
     hotel->hotelCarpark = core::Value("0");
     hotel->hotelAddress = core::Value("北京市青萝区望舒路169号");
-    hotel->hotelLat = core::Value("31.218682");
-    hotel->hotelLng = core::Value("121.497098");
+    hotel->hotelLat = core::Value("39.892782");
+    hotel->hotelLng = core::Value("116.437383");
     return hotel;
 }
 

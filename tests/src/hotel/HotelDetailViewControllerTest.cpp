@@ -620,7 +620,7 @@ TEST_F(HotelDetailTest, HeaderButtonsAndTheDateBarOpenTheirScreens) {
          "hotelId = \"1001\""},
         {"map", [this] { detail->areaButtonClicked(); }, "MapViewController",
          "hotelName = \"曦湾度假(北京松涛店)\", hotelAddress = \"北京市青萝区望舒路169号\", map_coor = "
-         "{\n    latitude = 31.218682;\n    longitude = 121.497098;\n}"},
+         "{\n    latitude = 39.892782;\n    longitude = 116.437383;\n}"},
         {"calendar", [this] { ASSERT_TRUE(ui::test::tap(detail->dateButton())); }, "CalendarViewController",
          "defaultValue = \"2013-05-01 2013-05-03\", delegate = <delegate>"},
     };

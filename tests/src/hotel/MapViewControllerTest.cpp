@@ -26,12 +26,12 @@ namespace lirvo::testing {
 namespace {
 
 // Hotel 1001 of the stand-in: places of every category lie around it.
-constexpr map::Coordinate kHotel{31.218682, 121.497098};
+constexpr map::Coordinate kHotel{39.892782, 116.437383};
 constexpr const char* kHotelName = "曦湾度假(北京松涛店)";
 constexpr const char* kHotelAddress = "北京市青萝区望舒路169号";
 // Hotel 1033: no shop lies around it.
-constexpr map::Coordinate kHotelWithoutShops{31.262886, 121.478403};
-constexpr map::Coordinate kUser{31.2200, 121.4990};
+constexpr map::Coordinate kHotelWithoutShops{39.936986, 116.416544};
+constexpr map::Coordinate kUser{39.8941, 116.4393};
 
 std::string python(const std::string& script) {
     int status = -1;
@@ -171,8 +171,8 @@ TEST_F(MapViewControllerTest, ACategoryAsksTheServiceWithASignedRequestAndPinsIt
     ASSERT_EQ(requests.size(), 1u);
     const auto& request = requests[0];
     EXPECT_EQ(request.method, "GET");
-    EXPECT_EQ(request.param("lat"), "31.218682");
-    EXPECT_EQ(request.param("lng"), "121.497098");
+    EXPECT_EQ(request.param("lat"), "39.892782");
+    EXPECT_EQ(request.param("lng"), "116.437383");
     EXPECT_EQ(request.param("key"), "餐饮");
     const std::string quoted = python("import urllib.parse;print(urllib.parse.quote(\"餐饮\"))");
     EXPECT_NE(request.rawQuery.find("key=" + quoted), std::string::npos) << request.rawQuery;
@@ -180,7 +180,7 @@ TEST_F(MapViewControllerTest, ACategoryAsksTheServiceWithASignedRequestAndPinsIt
         request.param("code"),
         python(
             "import "
-            "hashlib;print(hashlib.md5(\"31.218682121.497098portalkey&*!#@%vbnmq\".encode()).hexdigest())"));
+            "hashlib;print(hashlib.md5(\"39.892782116.437383portalkey&*!#@%vbnmq\".encode()).hexdigest())"));
     EXPECT_EQ(screen->type(), 1);
     // The button centred the map on the hotel first.
     bool centred = false;
@@ -218,12 +218,12 @@ TEST_F(MapViewControllerTest, ACategoryAsksTheServiceWithASignedRequestAndPinsIt
 TEST_F(MapViewControllerTest, SubtitlesAndCallButtonsFollowTheTelephoneAndDistance) {
     server.replaceReply(
         "/v20/getAround.php",
-        placesReply(R"({"name":"甲","lat":"31.2190","lng":"121.4975","telephone":"0000-1","distance":"350"},
-                                       {"name":"乙","lat":"31.2191","lng":"121.4976","telephone":"0000-2"},
-                                       {"name":"丙","lat":"31.2192","lng":"121.4977","telephone":"","distance":"80"},
-                                       {"name":"丁","lat":"31.2193","lng":"121.4978"},
-                                       {"name":"戊","lat":"31.2194","lng":"121.4979","distance":"-20"},
-                                       {"name":"己","lat":"31.2195","lng":"121.4980","telephone":"0000-3","distance":"abc"})"));
+        placesReply(R"({"name":"甲","lat":"39.8931","lng":"116.4378","telephone":"0000-1","distance":"350"},
+                                       {"name":"乙","lat":"39.8932","lng":"116.4379","telephone":"0000-2"},
+                                       {"name":"丙","lat":"39.8933","lng":"116.4380","telephone":"","distance":"80"},
+                                       {"name":"丁","lat":"39.8934","lng":"116.4381"},
+                                       {"name":"戊","lat":"39.8935","lng":"116.4382","distance":"-20"},
+                                       {"name":"己","lat":"39.8936","lng":"116.4383","telephone":"0000-3","distance":"abc"})"));
     open();
     ASSERT_TRUE(press(2));
     struct Case {
@@ -260,7 +260,7 @@ TEST_F(MapViewControllerTest, SubtitlesAndCallButtonsFollowTheTelephoneAndDistan
 
 TEST_F(MapViewControllerTest, OnePlaceIsFittedOnlyWhenTheUserCountsAsTheThirdAnnotation) {
     const std::string one = placesReply(
-        R"({"name":"甲","lat":"31.2190","lng":"121.4975","telephone":"0000-1","distance":"350"})");
+        R"({"name":"甲","lat":"39.8931","lng":"116.4378","telephone":"0000-1","distance":"350"})");
     for (bool fix : {true, false}) {
         SCOPED_TRACE(fix ? "with a fix" : "without a fix");
         location::LocationSimulator::shared().reset();
@@ -273,8 +273,8 @@ TEST_F(MapViewControllerTest, OnePlaceIsFittedOnlyWhenTheUserCountsAsTheThirdAnn
         EXPECT_EQ(mapView().annotations().size(), fix ? 3u : 2u);
         const auto& last = mapView().regionChanges().back();
         if (fix) {
-            EXPECT_NEAR(last.region.center.latitude, 31.2190, 1e-9);
-            EXPECT_NEAR(last.region.center.longitude, 121.4975, 1e-9);
+            EXPECT_NEAR(last.region.center.latitude, 39.8931, 1e-9);
+            EXPECT_NEAR(last.region.center.longitude, 116.4378, 1e-9);
             EXPECT_EQ(last.region.span, (map::CoordinateSpan{0, 0}));
             EXPECT_TRUE(last.animated);
         } else {
@@ -290,7 +290,7 @@ TEST_F(MapViewControllerTest, APlaceAndTheBookingLineAreDialledAsTelURLs) {
     server.replaceReply(
         "/v20/getAround.php",
         placesReply(
-            R"({"name":"甲","lat":"31.2190","lng":"121.4975","telephone":"0000 12#3","distance":"350"})"));
+            R"({"name":"甲","lat":"39.8931","lng":"116.4378","telephone":"0000 12#3","distance":"350"})"));
     open();
     ASSERT_TRUE(press(1));
     const auto places = placesOnMap();
@@ -332,11 +332,11 @@ TEST_F(MapViewControllerTest, DirectionsGoToTheMapsAppOrTheWebMapsPage) {
     };
     const Case cases[] = {
         {"7.0", true,
-         "from current location (31.220000,121.499000) to 曦湾度假(北京松涛店) (31.218682,121.497098) "
+         "from current location (39.894100,116.439300) to 曦湾度假(北京松涛店) (39.892782,116.437383) "
          "mode=driving traffic=yes opened"},
         {"5.1", true,
-         "http://maps.test.example/maps?saddr=31.220000,121.499000&daddr=31.218682,121.497098&dirfl=d"},
-        {"5.1", false, "http://maps.test.example/maps?daddr=31.218682,121.497098&dirfl=d"},
+         "http://maps.test.example/maps?saddr=39.894100,116.439300&daddr=39.892782,116.437383&dirfl=d"},
+        {"5.1", false, "http://maps.test.example/maps?daddr=39.892782,116.437383&dirfl=d"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version) + (c.fix ? " with a fix" : " without a fix"));
@@ -433,7 +433,7 @@ TEST_F(MapViewControllerTest, AScreenPoppedWhileItsPlacesAreHeldHearsNothing) {
         EXPECT_EQ(std::dynamic_pointer_cast<MyMKAnnotation>(a), nullptr);
     // The map outlives its owner here: its events reach nobody.
     kept->failLoadingMap(map::MapView::loadingError());
-    location::LocationSimulator::shared().setPosition({31.23, 121.5});
+    location::LocationSimulator::shared().setPosition({39.9041, 116.4403});
     settle();
     EXPECT_TRUE(ui::test::alerts().empty());
 }

@@ -48,10 +48,10 @@ Value record(const std::string& status, const std::string& fanxian = "15", const
                               {"rzmobile", "010020138000"},
                               {"arrivelatetime", "18"},
                               {"iscard", Value(iscard)},
-                              {"lat", "31.218682"},
-                              {"lng", "121.497098"},
-                              {"baidu_lat", "31.1"},
-                              {"baidu_lng", "121.2"}})
+                              {"lat", "39.892782"},
+                              {"lng", "116.437383"},
+                              {"baidu_lat", "39.8"},
+                              {"baidu_lng", "116.4"}})
         .mutableCopy();
 }
 
@@ -758,15 +758,15 @@ TEST_F(OrderDetailsTest, LeavingWhileThePassDownloadsWritesAndShowsNothing) {
 }
 
 TEST_F(OrderDetailsTest, DirectionsHandTheTripToTheMapsApplication) {
-    location::LocationSimulator::shared().setPosition({31.23, 121.47});
+    location::LocationSimulator::shared().setPosition({39.9041, 116.4103});
     openRecord(record("4")); // the three-button bar
     ASSERT_TRUE(tapBarButton(OrderDetailsViewController::kDirectionsTag2));
     ASSERT_TRUE(support::spinMainUntil([] { return !map::MapsApp::shared().handOffs().empty(); }, 10));
     const map::MapsApp::HandOff handOff = map::MapsApp::shared().handOffs().at(0);
     ASSERT_EQ(handOff.items.size(), 2u);
     EXPECT_TRUE(handOff.items[0].isCurrentLocation);
-    EXPECT_DOUBLE_EQ(handOff.items[1].coordinate.latitude, 31.218682);
-    EXPECT_DOUBLE_EQ(handOff.items[1].coordinate.longitude, 121.497098);
+    EXPECT_DOUBLE_EQ(handOff.items[1].coordinate.latitude, 39.892782);
+    EXPECT_DOUBLE_EQ(handOff.items[1].coordinate.longitude, 116.437383);
     EXPECT_EQ(handOff.items[1].name.value_or(""), "曦湾度假(北京松涛店)");
     EXPECT_EQ(handOff.options.directionsMode.value_or(""), map::MapsLaunchOptions::kDirectionsModeDriving);
     EXPECT_TRUE(handOff.options.showsTraffic);
@@ -812,12 +812,12 @@ TEST_F(OrderDetailsTest, OlderSystemsOpenTheWebDirectionsAfterTheFix) {
     ASSERT_TRUE(tapBarButton(OrderDetailsViewController::kDirectionsTag2));
     idle();
     EXPECT_EQ(ui::Application::shared().openedURLs().size(), opened); // no fix yet
-    location::LocationSimulator::shared().setPosition({31.23, 121.47});
+    location::LocationSimulator::shared().setPosition({39.9041, 116.4103});
     ASSERT_TRUE(
         support::spinMainUntil([&] { return ui::Application::shared().openedURLs().size() > opened; }, 10));
     EXPECT_EQ(ui::Application::shared().openedURLs().back().url,
               std::string(MapViewController::kDefaultWebMapsHost) +
-                  "/maps?saddr=31.230000,121.470000&daddr=31.218682,121.497098&dirfl=d");
+                  "/maps?saddr=39.904100,116.410300&daddr=39.892782,116.437383&dirfl=d");
     EXPECT_TRUE(map::MapsApp::shared().handOffs().empty());
 }
 
@@ -835,7 +835,7 @@ TEST_F(OrderDetailsTest, TheHotelAndTheMapOpenWithTheRecordsValues) {
     ASSERT_TRUE(entry);
     auto item = std::any_cast<std::shared_ptr<HotelItem>>(entry->object);
     EXPECT_EQ(item->hotelId.stringValue(), "1063");
-    EXPECT_EQ(item->hotelBdLng.stringValue(), "31.1"); // crossed, as everywhere
+    EXPECT_EQ(item->hotelBdLng.stringValue(), "39.8"); // crossed, as everywhere
     EXPECT_EQ(item->orderid.stringValue(), "13050100001");
 
     stack->popViewControllerAnimated(false);
@@ -846,8 +846,8 @@ TEST_F(OrderDetailsTest, TheHotelAndTheMapOpenWithTheRecordsValues) {
     ASSERT_TRUE(map);
     EXPECT_EQ(map->className(), "MapViewController");
     EXPECT_EQ(map->values().value("hotelAddress").stringValue(), "北京市青萝区望舒路169号");
-    EXPECT_DOUBLE_EQ(map->values().value("map_coor")["latitude"].doubleValue(), 31.218682);
-    EXPECT_DOUBLE_EQ(map->values().value("map_coor")["longitude"].doubleValue(), 121.497098);
+    EXPECT_DOUBLE_EQ(map->values().value("map_coor")["latitude"].doubleValue(), 39.892782);
+    EXPECT_DOUBLE_EQ(map->values().value("map_coor")["longitude"].doubleValue(), 116.437383);
 }
 
 TEST_F(OrderDetailsTest, TheShareTextNamesTheStay) {

@@ -597,7 +597,7 @@ TEST_F(OrderFormTest, ABookingWhoseOutcomeIsUnknownSaysSoAndAsksBeforeBookingAga
 // the confirmation SMS and the hotline the form's telephone button dials (whatever number the
 // app is given); a member's texts stay as they were.
 TEST_F(OrderFormTest, AnUnknownBookingPointsASignedOutUserToTheSmsAndTheHotline) {
-    core::Settings::setOverride(Constants::kBookingHotlineKey, Value("400-123-0987"));
+    core::Settings::setOverride(Constants::kBookingHotlineKey, Value("400-000-0987"));
     const struct {
         const char* who;
         bool member;
@@ -606,8 +606,8 @@ TEST_F(OrderFormTest, AnUnknownBookingPointsASignedOutUserToTheSmsAndTheHotline)
     } cases[] = {
         {"a member", true, "订单可能已提交，请在我的订单中查看或留意确认短信",
          "您的订单可能已提交,请在我的订单中查看,是否确定离开当前页?"},
-        {"signed out", false, "订单可能已提交，请留意确认短信或致电预订热线400-123-0987查询",
-         "您的订单可能已提交,请留意确认短信或致电预订热线400-123-0987查询,是否确定离开当前页?"},
+        {"signed out", false, "订单可能已提交，请留意确认短信或致电预订热线400-000-0987查询",
+         "您的订单可能已提交,请留意确认短信或致电预订热线400-000-0987查询,是否确定离开当前页?"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.who);
@@ -634,9 +634,9 @@ TEST_F(OrderFormTest, AnUnknownBookingPointsASignedOutUserToTheSmsAndTheHotline)
         // The hotline named is the one the telephone button dials.
         ASSERT_TRUE(ui::test::pressAlertButton("取消"));
         form->navRightItemClicked();
-        ASSERT_TRUE(ui::test::pressAlertButton("400-123-0987"));
+        ASSERT_TRUE(ui::test::pressAlertButton("400-000-0987"));
         ASSERT_FALSE(ui::test::openedURLs().empty());
-        EXPECT_EQ(ui::test::openedURLs().back().url, "tel:400-123-0987");
+        EXPECT_EQ(ui::test::openedURLs().back().url, "tel:400-000-0987");
         EXPECT_EQ(bookings().size(), 1u);
         ui::Popup::resetForTesting();
         stack->popToRootViewControllerAnimated(false);

@@ -150,6 +150,9 @@ protected:
         ui::test::useSystemVersion("7.0");
         ASSERT_TRUE(phone::InterAppWorld::setUp({}));
         HeronOAuth::resetForTesting();
+        // The analytics engine starts afresh in this home: what an earlier test reported and its
+        // queues still carried goes no further (its report of a story would reach this collector).
+        MHA::resetForTesting();
         ASSERT_TRUE(ui::test::launch(urls));
         std::string error;
         ASSERT_TRUE(server.start(&error)) << error;
@@ -174,6 +177,7 @@ protected:
         facade.reset();
         window.reset();
         ui::test::settle();
+        MHA::resetForTesting(); // nothing this test reported runs on into the next
         HeronUiHost::setMaker(nullptr);
         ScreenFactory::resetForTesting();
         server.stop();

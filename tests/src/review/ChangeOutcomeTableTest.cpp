@@ -14,6 +14,7 @@
 #include "src/user/GuestTestSupport.h"
 
 #include "booking/ServiceState.h"
+#include "foundation/http/SentRequestLog.h"
 #include "hotel/AssureForm1ViewController.h"
 #include "hotel/AssureForm2ViewController.h"
 #include "hotel/BankViewController.h"
@@ -41,7 +42,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -165,10 +168,32 @@ protected:
         ASSERT_TRUE(DataFactory::shardDataFactory()->CreateDataBase());
         DataFactory::shardDataFactory()->CreateTable();
         deadHost = "http://127.0.0.1:" + std::to_string(support::sockets::closedLoopbackPort());
+        // The client's own record of what it put on the wire: a row starts once the stand-in has
+        // taken all of it (see leave()).
+        SentRequestLog::reset();
+        SentRequestLog::setEnabled(true);
     }
     void TearDown() override {
         server.clearScripts();
         PhotoUploadTest::TearDown();
+        SentRequestLog::setEnabled(false);
+        SentRequestLog::reset();
+    }
+
+    // Whether the stand-in has taken every request the client handed whole to a connection to it,
+    // path by path. A request the app gave up on after it went out (a drag on the loading overlay
+    // cancels every call) may reach the stand-in only later, where the next row's script would
+    // answer it; one given up before its last byte left never reaches it.
+    bool standInTookAllSent() const {
+        const std::string base = server.baseAddress();
+        std::map<std::string, std::size_t> sent;
+        for (const SentRequestLog::Entry& entry : SentRequestLog::all())
+            if (entry.url.starts_with(base + "/") &&
+                (!entry.ended || entry.status != 0 || entry.deliveredWhole))
+                ++sent[entry.url.substr(base.size(), entry.url.find('?') - base.size())];
+        return std::all_of(sent.begin(), sent.end(), [this](const auto& path) {
+            return server.requestCount(path.first) >= path.second;
+        });
     }
 
     static std::string hotline() {
@@ -447,6 +472,8 @@ protected:
         stack->subNavCount(stack->getIndexCount());
         finishSlides();
         ui::Popup::resetForTesting();
+        ASSERT_TRUE(support::spinMainUntil([this] { return standInTookAllSent(); }, 10))
+            << "a request the client sent never reached the stand-in";
     }
 
     // A call of `table` (its path), whose row screens are `shown`.

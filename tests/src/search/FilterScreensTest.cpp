@@ -131,7 +131,7 @@ protected:
         values.set("page", Value(1)).set("totalPage", Value(3));
         values.setObject("hotelListArray", hotels, "<10 hotels>");
         if (listType == 2)
-            values.setObject("userLocation", position, "<31.230100,121.470200>");
+            values.setObject("userLocation", position, "<39.904200,116.407400>");
         list = std::dynamic_pointer_cast<HotelListViewController>(
             ScreenFactory::shared().create(HotelListViewController::kClassName, values));
         ASSERT_NE(list, nullptr);
@@ -172,7 +172,7 @@ protected:
 
     std::vector<std::string> rowsOf(ui::TableView& table) { return ui::test::rowTexts(table, 0); }
 
-    const location::Location position{{31.2301, 121.4702}, 10, core::Clock::now()};
+    const location::Location position{{39.9042, 116.4074}, 10, core::Clock::now()};
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<RootViewController> root;
     std::shared_ptr<AppNavigationController> stack;
@@ -511,8 +511,8 @@ TEST_F(FilterScreensTest, TheDistanceTabOpensAndClosesTheRadiusPanelAndARadiusSe
     ASSERT_EQ(searches().size(), 1u);
     const auto sent = lastSearch();
     EXPECT_EQ(sent.at("juli"), "3000");
-    EXPECT_EQ(sent.at("lat"), "31.230100");
-    EXPECT_EQ(sent.at("lng"), "121.470200");
+    EXPECT_EQ(sent.at("lat"), "39.904200");
+    EXPECT_EQ(sent.at("lng"), "116.407400");
     EXPECT_EQ(sent.count("cityid"), 0u);
 
     // The radius stays with later searches of the list.

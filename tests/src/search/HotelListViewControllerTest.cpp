@@ -160,7 +160,7 @@ protected:
     void openPositionList() {
         location::LocationSimulator::shared().reset();
         root->shakeViewClicked();
-        location::LocationSimulator::shared().setPosition({31.2301, 121.4702});
+        location::LocationSimulator::shared().setPosition({39.9042, 116.4074});
         settleApp();
         ui::test::advance(4); // past the service's hold while the banner's reply is read
         settleApp();

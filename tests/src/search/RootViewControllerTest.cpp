@@ -519,12 +519,12 @@ TEST_F(RootViewControllerTest, TheShakeButtonClearsTheFiltersAndSearchesAroundTh
     EXPECT_TRUE(root->lactionBool());
     EXPECT_FALSE(root->motionBool());
     EXPECT_TRUE(root->locationManager()->isUpdating());
-    simulator().setPosition({31.2301, 121.4702});
+    simulator().setPosition({39.9042, 116.4074});
     ASSERT_TRUE(waitPastTheBusyHold("/v20/search.php", 1));
     ui::test::settle();
     EXPECT_TRUE(loadingAnimation::isLoadingAnimationShown());
-    EXPECT_EQ(searchQueryOf(searches().back()).at("lat"), "31.230100");
-    EXPECT_EQ(searchQueryOf(searches().back()).at("lng"), "121.470200");
+    EXPECT_EQ(searchQueryOf(searches().back()).at("lat"), "39.904200");
+    EXPECT_EQ(searchQueryOf(searches().back()).at("lng"), "116.407400");
     server.releaseReplies("/v20/search.php");
     settleApp();
     ui::test::advance(4);
@@ -556,7 +556,7 @@ TEST_F(RootViewControllerTest, TheScreenOwnsAnUpdatingManagerAndAFirstFixOnlyNam
     EXPECT_TRUE(manager->isUpdating()) << "the first fix is sought as soon as the screen exists";
     EXPECT_DOUBLE_EQ(manager->desiredAccuracy(), 10);
     EXPECT_DOUBLE_EQ(manager->distanceFilter(), 1000);
-    simulator().setPosition({31.2301, 121.4702});
+    simulator().setPosition({39.9042, 116.4074});
     settleApp();
     EXPECT_FALSE(manager->isUpdating());
     ASSERT_TRUE(root->location().has_value());
@@ -575,7 +575,7 @@ TEST_F(RootViewControllerTest, TheScreenOwnsAnUpdatingManagerAndAFirstFixOnlyNam
 }
 
 TEST_F(RootViewControllerTest, ShakesCountOnlyAtRest) {
-    simulator().setPosition({31.2301, 121.4702});
+    simulator().setPosition({39.9042, 116.4074});
     settleApp(); // the screen's first fix
     struct Case {
         const char* what;
@@ -651,7 +651,7 @@ TEST_F(RootViewControllerTest, LocationFailuresAfterAShakeAlertAndALaterFixStart
         // Allowed again, the phone knows its position: nothing searches by itself.
         simulator().setServicesEnabled(true);
         simulator().setAuthorizationStatus(location::AuthorizationStatus::Authorized);
-        simulator().setPosition({31.2301, 121.4702});
+        simulator().setPosition({39.9042, 116.4074});
         settleApp();
         EXPECT_TRUE(searches().empty());
         EXPECT_EQ(stack->topViewController(), root);
@@ -671,7 +671,7 @@ TEST_F(RootViewControllerTest, APositionSearchAsksForTodayAndItsListGetsTheSameS
     root->controller(*root, core::dates::Components{2014, 3, 1}, core::dates::Components{2014, 3, 4});
     ui::test::shake();
     EXPECT_EQ(ui::Application::shared().vibrationCount(), 1u);
-    simulator().setPosition({31.2301, 121.4702});
+    simulator().setPosition({39.9042, 116.4074});
     auto list = [&] {
         settleApp();
         ui::test::advance(4); // past the service's hold while the banner's reply is read
@@ -680,7 +680,7 @@ TEST_F(RootViewControllerTest, APositionSearchAsksForTodayAndItsListGetsTheSameS
     }();
     ASSERT_EQ(searches().size(), 1u);
     EXPECT_EQ(searches().back().rawQuery,
-              "lng=121.470200&lat=31.230100&tm1=2013-05-01&tm2=2013-05-02&os=ios&agent_id=182");
+              "lng=116.407400&lat=39.904200&tm1=2013-05-01&tm2=2013-05-02&os=ios&agent_id=182");
     EXPECT_TRUE(server.requests("/v20/getAddressByLatLng.php").empty())
         << "the fix searched, it was not looked up";
     ASSERT_NE(list, nullptr);
@@ -690,10 +690,10 @@ TEST_F(RootViewControllerTest, APositionSearchAsksForTodayAndItsListGetsTheSameS
     EXPECT_EQ(values.at("areaHotelKeyType"), "5");
     EXPECT_EQ(values.at("startTime"), "2013-05-01");
     EXPECT_EQ(values.at("endTime"), "2013-05-02");
-    EXPECT_EQ(values.at("userLocation"), "<31.230100,121.470200>");
+    EXPECT_EQ(values.at("userLocation"), "<39.904200,116.407400>");
     const auto* fix = std::any_cast<location::Location>(&list->values().find("userLocation")->object);
     ASSERT_NE(fix, nullptr) << "the list gets the fix itself";
-    EXPECT_EQ(fix->coordinate(), (location::Coordinate{31.2301, 121.4702}));
+    EXPECT_EQ(fix->coordinate(), (location::Coordinate{39.9042, 116.4074}));
     EXPECT_NE(values.at("totalHotels"), "0") << "hotels around the first city's centre";
     EXPECT_FALSE(root->motionBool());
 }

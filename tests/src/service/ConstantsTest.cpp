@@ -27,8 +27,8 @@ TEST_F(ConstantsTest, RequestCodeOfHotel1234AsPythonComputesIt) {
         "python3 -c \"import hashlib;print(hashlib.md5(b'1234portalkey&*!#@%vbnmq').hexdigest())\"");
     EXPECT_EQ(Constants::requestCode({"1234"}) + "\n", python);
     // Fields are written one after the other; no time or counter enters the code.
-    EXPECT_EQ(Constants::requestCode({"31.230100", "121.470200"}),
-              Constants::requestCode({"31.230100121.470200"}));
+    EXPECT_EQ(Constants::requestCode({"39.904200", "116.407400"}),
+              Constants::requestCode({"39.904200116.407400"}));
     EXPECT_EQ(Constants::requestCode({}), core::Digest::md5Hex("portalkey&*!#@%vbnmq"));
     EXPECT_EQ(Constants::requestCode({"1234"}), Constants::requestCode({"1234"}));
 }

@@ -66,13 +66,13 @@ TEST_F(HotelDetailServiceTest, EachCallSendsItsParametersInOrderWithItsCode) {
         {&S::gethotelIntroduce, Value::dictionary({{"hotelId", "1001"}}), kIntroducePath,
          "hid=1001&os=ios&code=" + hotelCode, 10},
         {&S::gethotelAroundOtherInfo,
-         Value::dictionary({{"key", "餐饮"}, {"lng", "121.497098"}, {"lat", "31.218682"}}), kAroundPath,
-         "lat=31.218682&lng=121.497098&key=%E9%A4%90%E9%A5%AE&code=" +
-             Constants::requestCode({"31.218682", "121.497098"}),
+         Value::dictionary({{"key", "餐饮"}, {"lng", "116.437383"}, {"lat", "39.892782"}}), kAroundPath,
+         "lat=39.892782&lng=116.437383&key=%E9%A4%90%E9%A5%AE&code=" +
+             Constants::requestCode({"39.892782", "116.437383"}),
          9},
         {&S::gethotelAroundInfo,
-         Value::dictionary({{"lat", "31.218682"}, {"lng", "121.497098"}, {"code", "x"}}), kAroundPath,
-         "lat=31.218682&lng=121.497098&code=x", 8},
+         Value::dictionary({{"lat", "39.892782"}, {"lng", "116.437383"}, {"code", "x"}}), kAroundPath,
+         "lat=39.892782&lng=116.437383&code=x", 8},
         {&S::getHotelInfo, Value::dictionary({{"hotelId", "1001"}}), "/utf-8/hotelinfo.php", "hotelId=1001",
          4},
         // The picture digest: MD5 of the hotel id and "TeroMo.kv".
@@ -256,7 +256,7 @@ TEST_F(HotelDetailServiceTest, PhotosIntroductionAndSurroundingsKeepWhatTheyHeld
     EXPECT_EQ((*intro.traffic)[2]->dayPrice_yuan, Value("45"));
 
     ASSERT_EQ(call(&HotelDetailService::gethotelAroundOtherInfo,
-                   Value::dictionary({{"lat", "31.218682"}, {"lng", "121.497098"}, {"key", "餐饮"}})),
+                   Value::dictionary({{"lat", "39.892782"}, {"lng", "116.437383"}, {"key", "餐饮"}})),
               "finished 2 state 9");
     auto around = service->hotelAroundInfoArray();
     ASSERT_FALSE(around->empty());

@@ -37,15 +37,15 @@ TEST_F(LactionServiceTest, APositionIsSignedByItsLatitudeAndLongitudeTextsAsSent
     auto service = make<LactionService>();
     EXPECT_TRUE(service->loction_city_dic().isNull()) << "nothing before the first reply";
     // The screens format the position with "%f".
-    const std::string lat = core::text::formatF(31.2304);
-    const std::string lng = core::text::formatF(121.4737);
-    ASSERT_EQ(lat, "31.230400");
+    const std::string lat = core::text::formatF(39.9045);
+    const std::string lng = core::text::formatF(116.4140);
+    ASSERT_EQ(lat, "39.904500");
     ASSERT_TRUE(finish([&] { service->getAddressByLatLng(dict({{"lat", lat}, {"lng", lng}})); }));
 
     booking::LoggedRequest sent = lastRequest(kLatLngPath);
     EXPECT_EQ(sent.rawQuery,
-              "lat=31.230400&lng=121.473700&os=ios&code=" +
-                  pythonMd5("31.230400121.473700" + std::string(Constants::kDefaultRequestCodeSalt)));
+              "lat=39.904500&lng=116.414000&os=ios&code=" +
+                  pythonMd5("39.904500116.414000" + std::string(Constants::kDefaultRequestCodeSalt)));
     EXPECT_EQ(service->loction_city_dic()["ecityid"].description(), "0101");
     EXPECT_EQ(service->loction_city_dic()["name"].description(), "北京");
 

@@ -245,7 +245,7 @@ TEST_F(LirvoVersionManagerTest, SharedInstanceKeepsItsFirstDelegateUntilAVersion
     EXPECT_EQ(first->delegate(), screen);
 
     // A location request leaves the shared instance in place.
-    LirvoVersionManager::shared(app)->getMyLoaction(position("31.230100", "121.470200"));
+    LirvoVersionManager::shared(app)->getMyLoaction(position("39.904200", "116.407400"));
     ASSERT_TRUE(waitFor([&] { return screen->places.size() == 1; }));
     ASSERT_TRUE(jobsEnded());
     EXPECT_EQ(LirvoVersionManager::shared(app), first);
@@ -278,21 +278,21 @@ TEST_F(LirvoVersionManagerTest, SharedInstanceKeepsItsFirstDelegateUntilAVersion
 
     // A delegate that answers neither operation is fine too.
     auto silent = std::make_shared<SilentDelegate>();
-    LirvoVersionManager::createWithDelegate(silent)->getMyLoaction(position("31.230100", "121.470200"));
+    LirvoVersionManager::createWithDelegate(silent)->getMyLoaction(position("39.904200", "116.407400"));
     ASSERT_TRUE(jobsEnded());
 }
 
 TEST_F(LirvoVersionManagerTest, LocationIsAskedOnlyWhileReachableAndOnlyASuccessIsReported) {
     std::shared_ptr<LirvoVersionManager> manager = LirvoVersionManager::shared(delegate);
-    manager->getMyLoaction(position("31.230100", "121.470200"));
+    manager->getMyLoaction(position("39.904200", "116.407400"));
     ASSERT_TRUE(waitFor([&] { return delegate->places.size() == 1; }));
     EXPECT_TRUE(delegate->placesOnMain);
     EXPECT_EQ(delegate->places[0]["ecityid"], Value("0101"));
     EXPECT_EQ(delegate->places[0]["name"], Value("北京"));
     ASSERT_EQ(server.requestCount(kPlacePath), 1u);
     EXPECT_EQ(server.requests(kPlacePath)[0].rawQuery,
-              "lat=31.230100&lng=121.470200&os=ios&code=" +
-                  Constants::requestCode({"31.230100", "121.470200"}));
+              "lat=39.904200&lng=116.407400&os=ios&code=" +
+                  Constants::requestCode({"39.904200", "116.407400"}));
 
     struct Case {
         const char* why;
@@ -314,7 +314,7 @@ TEST_F(LirvoVersionManagerTest, LocationIsAskedOnlyWhileReachableAndOnlyASuccess
             server.dropConnection(kPlacePath, 2);
         else if (c.sent)
             server.replaceReply(kPlacePath, c.reply, 1);
-        manager->getMyLoaction(position(31.2301, 121.4702));
+        manager->getMyLoaction(position(39.9042, 116.4074));
         ASSERT_TRUE(jobsEnded());
         support::spinMainFor(0.02);
         asked += c.sent ? (c.reply.empty() ? 2 : 1) : 0;
@@ -325,16 +325,16 @@ TEST_F(LirvoVersionManagerTest, LocationIsAskedOnlyWhileReachableAndOnlyASuccess
 }
 
 TEST_F(LirvoVersionManagerTest, PositionTextIsEscapedSoItCannotAddParameters) {
-    LirvoVersionManager::shared(delegate)->getMyLoaction(position("31.2301&os=android", 121.4702));
+    LirvoVersionManager::shared(delegate)->getMyLoaction(position("39.9042&os=android", 116.4074));
     ASSERT_TRUE(jobsEnded());
     ASSERT_EQ(server.requestCount(kPlacePath), 1u);
     const booking::LoggedRequest sent = server.requests(kPlacePath)[0];
     EXPECT_EQ(sent.query.names(), (std::vector<std::string>{"lat", "lng", "os", "code"}));
-    EXPECT_EQ(sent.query.value("lat"), "31.2301&os=android");
-    EXPECT_EQ(sent.query.value("lng"), "121.4702");
+    EXPECT_EQ(sent.query.value("lat"), "39.9042&os=android");
+    EXPECT_EQ(sent.query.value("lng"), "116.4074");
     EXPECT_EQ(sent.query.value("os"), "ios");
     // Signed over the texts as given, so the service accepts it.
-    EXPECT_EQ(sent.query.value("code"), Constants::requestCode({"31.2301&os=android", "121.4702"}));
+    EXPECT_EQ(sent.query.value("code"), Constants::requestCode({"39.9042&os=android", "116.4074"}));
     EXPECT_EQ(sent.status, 200);
 }
 
@@ -350,7 +350,7 @@ TEST_F(LirvoVersionManagerTest, LocationGivesUpAfterThreeSecondsOfSilence) {
         SCOPED_TRACE(c.silenceSeconds);
         const std::size_t placesBefore = delegate->places.size();
         const std::size_t asked = server.requestCount(kPlacePath);
-        manager->getMyLoaction(position("31.230100", "121.470200"));
+        manager->getMyLoaction(position("39.904200", "116.407400"));
         ASSERT_TRUE(server.waitForRequests(kPlacePath, asked + 1, 5));
         ASSERT_TRUE(waitFor([] { return HTTPRequest::isNetworkInUse(); }));
         clock.advance(c.silenceSeconds);

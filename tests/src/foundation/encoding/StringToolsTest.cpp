@@ -22,13 +22,13 @@ TEST(StringTools, VersionStringCompare) {
 
 TEST(StringTools, TelephoneWithReformat) {
     const std::pair<const char*, const char*> cases[] = {
-        {"(021) 555-0100", "0215550100"},
+        {"(000) 555-0100", "0005550100"},
         {"10020138000", "10020138000"},
         {"+86 100-2013-8000", "+8610020138000"},
         {"  ", ""},
         {"", ""},
-        {"400-820-(8888)", "4008208888"},
-        {"021\t5550100", "021\t5550100"},
+        {"400-000-(0000)", "4000000000"},
+        {"000\t5550100", "000\t5550100"},
     };
     for (const auto& [input, expected] : cases)
         EXPECT_EQ(telephoneWithReformat(input), expected) << input;
