@@ -13,6 +13,7 @@
 #include "explorer/RowsInvariant.h"
 #include "explorer/ScreenBefore.h"
 #include "explorer/SecretsInvariant.h"
+#include "explorer/SentAsShownInvariant.h"
 #include "explorer/SentOnceInvariant.h"
 #include "explorer/SessionInvariant.h"
 #include "explorer/SpinnerInvariant.h"
@@ -79,6 +80,7 @@ private:
     SessionInvariant m_session;
     SentOnceInvariant m_sentOnce;
     BookingInvariant m_booking;
+    SentAsShownInvariant m_sentAsShown;
     OutcomeInvariant m_outcome;
     HistoryDetailInvariant m_historyDetail;
     ListStateInvariant m_listState;
