@@ -6,6 +6,7 @@ void ExplorerInvariants::setRequests(Requests requests) {
     m_price.setRequests(requests);
     m_outcome.setRequests(requests);
     m_sentAsShown.setRequests(requests);
+    m_readAgain.setRequests(requests);
     m_historyDetail.setRequests(requests);
     m_listState.setRequests(requests);
     m_commentList.setRequests(requests);
@@ -19,6 +20,7 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
     m_price.beforeStep();
     m_sentAsShown.beforeStep();
     m_outcome.beforeStep(line);
+    m_readAgain.beforeStep(line);
     m_historyDetail.beforeStep(line);
     m_listState.beforeStep(line);
     m_session.beforeStep(m_before);
@@ -47,6 +49,8 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
         return Broken{"sent-as-shown", *broken};
     if (std::optional<std::string> broken = m_outcome.afterStep())
         return Broken{"outcome", *broken};
+    if (std::optional<std::string> broken = m_readAgain.afterStep())
+        return Broken{"read-again", *broken};
     if (std::optional<std::string> broken = m_historyDetail.afterStep())
         return Broken{"detail", *broken};
     // A list is at rest once nothing is in flight and no read waits to go out.

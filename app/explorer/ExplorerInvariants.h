@@ -10,6 +10,7 @@
 #include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
 #include "explorer/PriceInvariant.h"
+#include "explorer/ReadAgainInvariant.h"
 #include "explorer/RowsInvariant.h"
 #include "explorer/ScreenBefore.h"
 #include "explorer/SecretsInvariant.h"
@@ -82,6 +83,7 @@ private:
     BookingInvariant m_booking;
     SentAsShownInvariant m_sentAsShown;
     OutcomeInvariant m_outcome;
+    ReadAgainInvariant m_readAgain;
     HistoryDetailInvariant m_historyDetail;
     ListStateInvariant m_listState;
     CommentListInvariant m_commentList;

@@ -222,7 +222,8 @@ FormShown photosShown(PUFirstViewController& screen) {
         for (const auto& [caption, value] : kPhotoCategories)
             if (tile->caption().text() == caption)
                 code = value;
-        form.photoCategories[photoTimeOf(tile->dic()->DateTime)] = code + "\t" + tile->caption().text();
+        form.photoCategories.emplace(photoTimeOf(tile->dic()->DateTime),
+                                     std::pair(code, tile->caption().text()));
     }
     return form;
 }
@@ -371,15 +372,17 @@ std::optional<std::string> SentAsShownInvariant::differs(const FormShown& form,
         const std::size_t third = second == std::string::npos ? second : name.find("__", second + 2);
         if (third != std::string::npos) {
             const std::string category = name.substr(first + 2, second - first - 2);
-            const auto shown = form.photoCategories.find(name.substr(third + 2));
-            if (shown != form.photoCategories.end()) {
-                const std::string& codeAndCaption = shown->second;
-                const std::string code = codeAndCaption.substr(0, codeAndCaption.find('\t'));
-                if (code != category)
-                    return "the photo's tile showed the category " +
-                           quoted(codeAndCaption.substr(codeAndCaption.find('\t') + 1)) + " (code " + code +
-                           ") and " + sent + " sent it as category " + category + " (" + name + ")";
+            const auto [from, to] = form.photoCategories.equal_range(name.substr(third + 2));
+            std::string shown;
+            bool matches = from == to;
+            for (auto it = from; it != to; ++it) {
+                matches = matches || it->second.first == category;
+                shown += (shown.empty() ? "" : " or ") + quoted(it->second.second) + " (code " +
+                         it->second.first + ")";
             }
+            if (!matches)
+                return "the photo's tile showed the category " + shown + " and " + sent +
+                       " sent it as category " + category + " (" + name + ")";
         }
     }
     return std::nullopt;

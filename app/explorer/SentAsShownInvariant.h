@@ -46,9 +46,10 @@ public:
     struct FormShown {
         std::string path;
         std::vector<Shown> fields;
-        // A stay photo's uploads: by the photo's time in the upload's file name, its category's code
-        // as the tile's caption shows it.
-        std::map<std::string, std::string> photoCategories;
+        // A stay photo's uploads: by the photo's time in the upload's file name, the category's code
+        // and caption of each tile of that time (two photos taken at one time are told apart only
+        // by their categories).
+        std::multimap<std::string, std::pair<std::string, std::string>> photoCategories;
     };
     // The calls the form on show sends and what it shows for each; none off such a form.
     static std::vector<FormShown> formsOnShow();

@@ -207,17 +207,17 @@ TEST_P(ExplorerErrands, SendTheFormsAtTheirEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Seeds, ExplorerErrands,
-    testing::Values(Errands{30092,
+    testing::Values(Errands{30011,
                             {"# request: GET /v20/CancelOrder.php ", "# request: POST /v20/passBook.php ",
-                             "# request: POST /v20/postUserImage.php?",
-                             "# request: POST /v20/feedBack.php content=",
-                             "# request: POST /v20/userResetPassword.php "}},
-                    Errands{30008, {"# request: POST /v20/userModifyCommonGuest.php "}},
-                    Errands{30003,
+                             "# request: POST /v20/feedBack.php content="}},
+                    Errands{30062,
+                            {"# request: POST /v20/postUserImage.php?",
+                             "# request: POST /v20/userResetPassword.php ",
+                             "# request: POST /v20/userModifyCommonGuest.php "}},
+                    Errands{30139,
                             {"# request: POST /v20/postUserComment.php ",
-                             "# request: POST /v20/userDelCommonGuest.php "}},
-                    Errands{30041, {"# request: POST /v20/userRegister.php "}},
-                    Errands{30012, {" pucardno="}}),
+                             "# request: POST /v20/userDelCommonGuest.php ", " pucardno="}},
+                    Errands{30047, {"# request: POST /v20/userRegister.php "}}),
     [](const testing::TestParamInfo<Errands>& info) { return "Seed" + std::to_string(info.param.seed); });
 
 TEST(Explorer, CheckNamesTheBrokenInvariantAndItsStep) {

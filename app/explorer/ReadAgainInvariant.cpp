@@ -1,0 +1,268 @@
+#include "explorer/ReadAgainInvariant.h"
+
+#include "explorer/ListStateInvariant.h"
+#include "explorer/OutcomeInvariant.h"
+#include "launcher/KitDriver.h"
+#include "shell/ChangeOutcomeTable.h"
+#include "user/AddPeopleViewController.h"
+#include "user/ChoosePassViewController.h"
+#include "user/CustomerViewController.h"
+#include "user/ModifPeopleViewController.h"
+#include "user/MyChangZhuPeopleViewController.h"
+#include "user/RegisterViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
+
+namespace {
+
+constexpr const char* kGuestsReadPath = "/v20/userGetCommonGuest.php";
+
+// The guests' changes whose answer told neither reads the guests again, and what the screen then says.
+const ChangeOutcomeTable* const kGuestTables[] = {
+    &AddPeopleViewController::kOutcomes,
+    &ModifPeopleViewController::kOutcomes,
+    &MyChangZhuPeopleViewController::kDeleteOutcomes,
+    &CustomerViewController::kAddOutcomes,
+    &CustomerViewController::kModifyOutcomes,
+    &CustomerViewController::kDeleteOutcomes,
+};
+// Every screen's table that may ask before sending again.
+const ChangeOutcomeTable* const kAskingTables[] = {
+    &AddPeopleViewController::kOutcomes,      &ModifPeopleViewController::kOutcomes,
+    &RegisterViewController::kOutcomes,       &ChoosePassViewController::kResetOutcomes,
+    &CustomerViewController::kAddOutcomes,    &CustomerViewController::kModifyOutcomes,
+    &CustomerViewController::kDeleteOutcomes, &MyChangZhuPeopleViewController::kDeleteOutcomes,
+};
+
+enum Kind { kSaysNotThere, kSaysDone, kSaysUnknown };
+
+std::string readAgainAlertKey(const ui::test::AlertInfo& alert) {
+    return alert.title + "\n" + alert.message;
+}
+
+std::string guestIdText(const nlohmann::json& id) {
+    if (id.is_string())
+        return id.get<std::string>();
+    if (id.is_number_integer())
+        return std::to_string(id.get<long long>());
+    return {};
+}
+
+const nlohmann::json* guestsArray(const nlohmann::json& reply) {
+    if (!reply.is_object() || !reply.contains("result") || !reply["result"].is_array())
+        return nullptr;
+    return &reply["result"];
+}
+
+bool scriptedOrRewrittenRead(const booking::LoggedRequest& request) {
+    return std::any_of(request.scriptMarks.begin(), request.scriptMarks.end(), [](const std::string& mark) {
+        return mark == "scripted reply" || mark.rfind("rewritten", 0) == 0;
+    });
+}
+
+bool readPending(const booking::LoggedRequest& request) {
+    return request.status == 0 && request.replyBody.empty() &&
+           std::all_of(request.scriptMarks.begin(), request.scriptMarks.end(), [](const std::string& mark) {
+               return mark == "held" || mark.rfind("delayed", 0) == 0;
+           });
+}
+
+std::string inBrackets(const char* text) {
+    return std::string("「") + text + "」";
+}
+
+} // namespace
+
+bool ReadAgainInvariant::readWhole(const booking::LoggedRequest& read) {
+    std::vector<ListStateInvariant::GuestRow> rows;
+    if (ListStateInvariant::guestsOf(read, &rows) != ListStateInvariant::Read::kTaken)
+        return false;
+    const nlohmann::json reply = nlohmann::json::parse(read.replyBody, nullptr, false);
+    const nlohmann::json* result = guestsArray(reply);
+    if (!result)
+        return false;
+    return std::all_of(result->begin(), result->end(), [](const nlohmann::json& entry) {
+        return entry.is_object() && entry.contains("id") && !guestIdText(entry["id"]).empty();
+    });
+}
+
+ReadAgainInvariant::Shows ReadAgainInvariant::guestsReadShows(const booking::LoggedRequest& change,
+                                                              const booking::LoggedRequest& read) {
+    if (scriptedOrRewrittenRead(read))
+        return Shows::kNotJudged;
+    std::vector<ListStateInvariant::GuestRow> rows;
+    const ListStateInvariant::Read taken = ListStateInvariant::guestsOf(read, &rows);
+    if (taken == ListStateInvariant::Read::kUnknown)
+        return Shows::kNotJudged;
+    if (taken == ListStateInvariant::Read::kNone || read.status != 200)
+        return Shows::kFailed;
+    if (!readWhole(read))
+        return Shows::kNotWhole;
+    const nlohmann::json reply = nlohmann::json::parse(read.replyBody, nullptr, false);
+    const nlohmann::json& result = *guestsArray(reply);
+    const auto text = [](const nlohmann::json& entry, const char* key) {
+        return entry.contains(key) && entry[key].is_string() ? entry[key].get<std::string>() : std::string();
+    };
+    if (change.path == CustomerViewController::kAddOutcomes.path) {
+        const bool found = std::any_of(result.begin(), result.end(), [&](const nlohmann::json& entry) {
+            return text(entry, "name") == change.param("name") &&
+                   (!change.has("mobile") || text(entry, "phone") == change.param("mobile"));
+        });
+        return found ? Shows::kChange : Shows::kNoChange;
+    }
+    const std::string gid = change.param("gid");
+    const auto listed = std::find_if(result.begin(), result.end(), [&gid](const nlohmann::json& entry) {
+        return guestIdText(entry["id"]) == gid;
+    });
+    if (change.path == CustomerViewController::kDeleteOutcomes.path)
+        return listed == result.end() ? Shows::kChange : Shows::kNoChange;
+    return listed != result.end() && text(*listed, "name") == change.param("newname") ? Shows::kChange
+                                                                                      : Shows::kNoChange;
+}
+
+void ReadAgainInvariant::beforeStep(const std::string& line) {
+    m_alertsBefore.clear();
+    for (const ui::test::AlertInfo& alert : kit::alerts())
+        m_alertsBefore.push_back(readAgainAlertKey(alert));
+    m_screenBefore = kit::visibleScreen();
+    m_lineBefore = line;
+}
+
+std::optional<std::string> ReadAgainInvariant::judgeText(const ChangeOutcomeTable& table,
+                                                         const std::string& told, int kind) {
+    const std::vector<booking::LoggedRequest> changes = m_requests(table.path);
+    if (changes.empty())
+        return std::nullopt;
+    const booking::LoggedRequest& change = changes.back();
+    const OutcomeInvariant::Fate fate = OutcomeInvariant::fateOf(change, false);
+    // A done the service said yes to needs no read.
+    if (kind == kSaysDone && fate == OutcomeInvariant::Fate::kSaidYes)
+        return std::nullopt;
+    const std::vector<booking::LoggedRequest> reads = m_requests(kGuestsReadPath);
+    const booking::LoggedRequest* read = nullptr;
+    const booking::LoggedRequest* before = nullptr;
+    for (const booking::LoggedRequest& each : reads) {
+        if (each.param("userid") != change.param("userid"))
+            continue;
+        if (each.sequence > change.sequence)
+            read = &each;
+        else
+            before = &each;
+    }
+    const std::string after = told + " after " + table.path + " request " + std::to_string(change.sequence);
+    if (!read) {
+        // No read after the change: a text that says what a read found has nothing to stand on (the
+        // unknown text may come without one: the read not sent).
+        if (kind == kSaysUnknown)
+            return std::nullopt;
+        return after + ", with no read of the guests after it";
+    }
+    if (readPending(*read))
+        return std::nullopt;
+    const Shows shows = guestsReadShows(change, *read);
+    if (shows == Shows::kNotJudged)
+        return std::nullopt;
+    const std::string readWords = "the read again (request " + std::to_string(read->sequence) + ") " +
+                                  (shows == Shows::kChange     ? "shows the change"
+                                   : shows == Shows::kNoChange ? "lacks the change"
+                                   : shows == Shows::kNotWhole ? "lists a guest without an id"
+                                                               : "failed");
+    switch (kind) {
+    case kSaysNotThere:
+        if (shows != Shows::kNoChange)
+            return after + ": " + readWords + ", and only a read that lacks it may say it is not there";
+        break;
+    case kSaysDone:
+        if (shows != Shows::kChange)
+            return after + ": " + readWords + ", and only a read that shows it may say it was done";
+        if (!before || !readWhole(*before))
+            return after + ": " + readWords + ", but the list it was sent over was not read whole (" +
+                   (before ? "request " + std::to_string(before->sequence)
+                           : std::string("no read before it")) +
+                   "): the guest found may be one an earlier press made";
+        break;
+    case kSaysUnknown:
+        if (shows == Shows::kChange || shows == Shows::kNoChange)
+            return after + ": " + readWords +
+                   " whole, and the unknown text is for a read that failed or was not whole";
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadAgainInvariant::afterStep() {
+    if (!m_requests)
+        return std::nullopt;
+    const std::shared_ptr<ui::ViewController> shown = kit::visibleScreen();
+    // A screen asking first sends its change again only from its again-button.
+    std::erase_if(m_asking, [](const Asking& asking) { return asking.screen.expired(); });
+    if (const std::shared_ptr<ui::ViewController> before = m_screenBefore.lock()) {
+        for (auto it = m_asking.begin(); it != m_asking.end();) {
+            if (it->screen.lock() != before) {
+                ++it;
+                continue;
+            }
+            const std::vector<booking::LoggedRequest> sent = m_requests(it->table->path);
+            const bool again = !sent.empty() && sent.back().sequence > it->sequence;
+            if (!again) {
+                ++it;
+                continue;
+            }
+            if (m_lineBefore != std::string("press \"") + it->table->againButton + "\"")
+                return std::string("request ") + std::to_string(sent.back().sequence) + " of " +
+                       it->table->path + " went out with `" + m_lineBefore +
+                       "` after the screen said its change may have been made (" +
+                       inBrackets(it->table->unknown.text) + "): it is sent again only from " +
+                       inBrackets(it->table->againButton) + ", after " + inBrackets(it->table->askAgain);
+            it = m_asking.erase(it);
+        }
+    }
+    for (const ui::test::AlertInfo& alert : kit::alerts()) {
+        const std::string key = readAgainAlertKey(alert);
+        if (std::find(m_alertsBefore.begin(), m_alertsBefore.end(), key) != m_alertsBefore.end())
+            continue;
+        const auto says = [&alert](const char* text) {
+            return text && (alert.message == text || alert.title == text);
+        };
+        const std::string told = "「" + (alert.message.empty() ? alert.title : alert.message) + "」";
+        for (const ChangeOutcomeTable* table : kGuestTables) {
+            if (table->unknown.then != OutcomeStep::kReadsAgain)
+                continue;
+            const int kind = says(table->notThere)       ? kSaysNotThere
+                             : says(table->done.text)    ? kSaysDone
+                             : says(table->unknown.text) ? kSaysUnknown
+                                                         : -1;
+            if (kind < 0)
+                continue;
+            if (std::optional<std::string> broken = judgeText(*table, told, kind))
+                return broken;
+            break;
+        }
+        for (const ChangeOutcomeTable* table : kAskingTables) {
+            if (!table->askAgain || !table->againButton)
+                continue;
+            // The screen that told it (under its alert) asks before its next send; a text that the
+            // change is there or not there ends the question.
+            if (says(table->unknown.text) && shown) {
+                const std::vector<booking::LoggedRequest> sent = m_requests(table->path);
+                std::erase_if(m_asking, [&](const Asking& asking) {
+                    return asking.screen.lock() == shown && asking.table == table;
+                });
+                m_asking.push_back({shown, table, sent.empty() ? 0 : sent.back().sequence});
+            } else if (says(table->notThere) || says(table->done.text)) {
+                std::erase_if(m_asking, [&](const Asking& asking) {
+                    return asking.screen.lock() == shown && asking.table == table;
+                });
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace lirvo::explorer
