@@ -2,6 +2,7 @@
 
 #include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
+#include "hotel/OrderDetailsViewController.h"
 #include "launcher/KitDriver.h"
 #include "shell/ChangeOutcomeTable.h"
 #include "user/AddPeopleViewController.h"
@@ -22,6 +23,9 @@ namespace kit = launcher::kit;
 namespace {
 
 constexpr const char* kGuestsReadPath = "/v20/userGetCommonGuest.php";
+constexpr const char* kOrderReadAgainPath = "/v20/getOrderinfoById.php";
+// The states an order may still be cancelled in (its detail shows the cancel button).
+constexpr long long kStillCancellable[] = {1, 2, 3, 5, 9, 10};
 
 // The guests' changes whose answer told neither reads the guests again, and what the screen then says.
 const ChangeOutcomeTable* const kGuestTables[] = {
@@ -77,6 +81,22 @@ std::string inBrackets(const char* text) {
     return std::string("「") + text + "」";
 }
 
+// Whether the screen may have read again after its change met `fate`: an answer that told neither
+// (the app cannot tell a change the service never took from one whose answer was lost), or a refusal
+// whose row reads again. A yes, and a refusal whose row stays, tell their own texts.
+bool readsAgainAfter(const ChangeOutcomeTable& table, OutcomeInvariant::Fate fate) {
+    switch (fate) {
+    case OutcomeInvariant::Fate::kUntold:
+    case OutcomeInvariant::Fate::kNotTaken:
+        return true;
+    case OutcomeInvariant::Fate::kSaidNo:
+        return table.refused.then == OutcomeStep::kReadsAgain;
+    case OutcomeInvariant::Fate::kSaidYes:
+        break;
+    }
+    return false;
+}
+
 } // namespace
 
 bool ReadAgainInvariant::readWhole(const booking::LoggedRequest& read) {
@@ -126,6 +146,62 @@ ReadAgainInvariant::Shows ReadAgainInvariant::guestsReadShows(const booking::Log
                                                                                       : Shows::kNoChange;
 }
 
+ReadAgainInvariant::Shows ReadAgainInvariant::orderReadShows(const booking::LoggedRequest& cancel,
+                                                             const booking::LoggedRequest& read) {
+    if (scriptedOrRewrittenRead(read))
+        return Shows::kNotJudged;
+    const std::optional<long long> isok = OutcomeInvariant::isokOf(read.replyBody);
+    const nlohmann::json reply = nlohmann::json::parse(read.replyBody, nullptr, false);
+    if (read.status != 200 || !isok || *isok != 1 || !reply.is_object() || !reply.contains("result") ||
+        !reply["result"].is_object())
+        return Shows::kFailed;
+    const nlohmann::json& record = reply["result"];
+    const std::optional<long long> status =
+        record.contains("status") ? OutcomeInvariant::wholeNumberOf(record["status"]) : std::nullopt;
+    if (!record.contains("orderid") || guestIdText(record["orderid"]) != cancel.param("orderid") || !status)
+        return Shows::kNotWhole;
+    const bool cancellable = std::find(std::begin(kStillCancellable), std::end(kStillCancellable), *status) !=
+                             std::end(kStillCancellable);
+    return cancellable ? Shows::kNoChange : Shows::kChange;
+}
+
+std::optional<std::string> ReadAgainInvariant::judgeCancelText(const std::string& told, int kind) {
+    const ChangeOutcomeTable& table = OrderDetailsViewController::kCancelOutcomes;
+    const std::vector<booking::LoggedRequest> cancels = m_requests(table.path);
+    if (cancels.empty())
+        return std::nullopt;
+    const booking::LoggedRequest& cancel = cancels.back();
+    if (!readsAgainAfter(table, OutcomeInvariant::fateOf(cancel, false)))
+        return std::nullopt;
+    const std::vector<booking::LoggedRequest> reads = m_requests(kOrderReadAgainPath);
+    const booking::LoggedRequest* read = nullptr;
+    for (const booking::LoggedRequest& each : reads)
+        if (each.sequence > cancel.sequence && each.param("orderid") == cancel.param("orderid"))
+            read = &each;
+    const std::string after = told + " after " + table.path + " request " + std::to_string(cancel.sequence);
+    if (!read)
+        return kind == kSaysUnknown ? std::nullopt
+                                    : std::optional(after + ", with no read of the order after it");
+    if (readPending(*read))
+        return std::nullopt;
+    const Shows shows = orderReadShows(cancel, *read);
+    if (shows == Shows::kNotJudged)
+        return std::nullopt;
+    const std::string readWords =
+        "the read again (request " + std::to_string(read->sequence) + ") " +
+        (shows == Shows::kChange     ? "shows the order in a state no longer cancellable"
+         : shows == Shows::kNoChange ? "shows the order in a state still cancellable"
+         : shows == Shows::kNotWhole ? "names no whole state of this order"
+                                     : "failed");
+    if (kind == kSaysNotThere && shows != Shows::kNoChange)
+        return after + ": " + readWords + ", and only a read that lacks the cancel may say it was not made";
+    if (kind == kSaysDone && shows != Shows::kChange)
+        return after + ": " + readWords + ", and only a read that shows it may say it was done";
+    if (kind == kSaysUnknown && shows == Shows::kChange)
+        return after + ": " + readWords + ", and the unknown text is for a read that settles nothing";
+    return std::nullopt;
+}
+
 void ReadAgainInvariant::beforeStep(const std::string& line) {
     m_alertsBefore.clear();
     for (const ui::test::AlertInfo& alert : kit::alerts())
@@ -140,9 +216,7 @@ std::optional<std::string> ReadAgainInvariant::judgeText(const ChangeOutcomeTabl
     if (changes.empty())
         return std::nullopt;
     const booking::LoggedRequest& change = changes.back();
-    const OutcomeInvariant::Fate fate = OutcomeInvariant::fateOf(change, false);
-    // A done the service said yes to needs no read.
-    if (kind == kSaysDone && fate == OutcomeInvariant::Fate::kSaidYes)
+    if (!readsAgainAfter(table, OutcomeInvariant::fateOf(change, false)))
         return std::nullopt;
     const std::vector<booking::LoggedRequest> reads = m_requests(kGuestsReadPath);
     const booking::LoggedRequest* read = nullptr;
@@ -243,6 +317,16 @@ std::optional<std::string> ReadAgainInvariant::afterStep() {
             if (std::optional<std::string> broken = judgeText(*table, told, kind))
                 return broken;
             break;
+        }
+        {
+            const ChangeOutcomeTable& cancel = OrderDetailsViewController::kCancelOutcomes;
+            const int kind = says(cancel.notThere)       ? kSaysNotThere
+                             : says(cancel.done.text)    ? kSaysDone
+                             : says(cancel.unknown.text) ? kSaysUnknown
+                                                         : -1;
+            if (kind >= 0)
+                if (std::optional<std::string> broken = judgeCancelText(told, kind))
+                    return broken;
         }
         for (const ChangeOutcomeTable* table : kAskingTables) {
             if (!table->askAgain || !table->againButton)

@@ -48,11 +48,18 @@ public:
     // Whether a guests read came whole: a list whose every entry carries an id.
     static bool readWhole(const booking::LoggedRequest& read);
 
+    // What an order's read after a cancel shows of it: the order named (its id as text) with a whole
+    // status that may no longer be cancelled (1, 2, 3, 5, 9 and 10 may): the cancel is there; one that
+    // may still be: not cancelled, or changed to a state a cancelled order may carry (neither told apart
+    // here); anything else: nothing shown.
+    static Shows orderReadShows(const booking::LoggedRequest& cancel, const booking::LoggedRequest& read);
+
     void beforeStep(const std::string& line);
     std::optional<std::string> afterStep();
 
 private:
     std::optional<std::string> judgeText(const ChangeOutcomeTable& table, const std::string& told, int kind);
+    std::optional<std::string> judgeCancelText(const std::string& told, int kind);
 
     Requests m_requests;
     std::vector<std::string> m_alertsBefore;
