@@ -19,6 +19,7 @@
 #include "service/MyLirvoObject.h"
 #include "service/MyLirvoService.h"
 #include "service/OrderDetailService.h"
+#include "service/ReplyFacts.h"
 #include "service/ReplyFields.h"
 #include "service/ServiceBase.h"
 #include "shell/AppDelegate.h"
@@ -50,8 +51,12 @@ namespace lirvo {
 
 namespace {
 
-constexpr int kCancellable[] = {1, 2, 3, 5, 9, 10};
-constexpr int kCancelledStatus = 4; // 已取消
+constexpr long long kCancellable[] = {1, 2, 3, 5, 9, 10};
+
+// An order in this state may still be cancelled: it shows the cancel button.
+bool cancellable(long long status) {
+    return std::find(std::begin(kCancellable), std::end(kCancellable), status) != std::end(kCancellable);
+}
 
 ui::Color orange() {
     return ui::Color::colorWithRGB255(245, 106, 12);
@@ -210,12 +215,12 @@ void OrderDetailsViewController::viewWillAppear(bool animated) {
 }
 
 bool OrderDetailsViewController::isCancellable() const {
-    const auto status = static_cast<int>(m_detailDic.isDictionary() ? m_detailDic["status"].intValue() : 0);
-    return std::find(std::begin(kCancellable), std::end(kCancellable), status) != std::end(kCancellable);
+    return cancellable(m_detailDic.isDictionary() ? m_detailDic["status"].intValue() : 0);
 }
 
-bool OrderDetailsViewController::isCancelled() const {
-    return m_detailDic.isDictionary() && m_detailDic["status"].intValue() == kCancelledStatus;
+std::string OrderDetailsViewController::orderOnShow() const {
+    const std::string id = field("orderid");
+    return id.empty() ? core::textOrEmpty(m_orderId) : id;
 }
 
 void OrderDetailsViewController::removeCancelButtonUnlessCancellable() {
@@ -531,34 +536,59 @@ void OrderDetailsViewController::serviceFinished(int handle) {
                 ReadFailure::tell(m_myLirvoService->readVerdict());
             return;
         }
-        m_detailDic = record.mutableCopy();
-        // The appearance before the record took the button away: an order
-        // that may still be cancelled gets it back; one read again after a
-        // cancel that went through loses it.
-        if (isCancellable() && m_cancelButton && !m_cancelButton->superview() && m_navigationBar)
-            m_navigationBar->addSubview(m_cancelButton);
-        removeCancelButtonUnlessCancellable();
-        if (readAgain && m_tableView)
-            m_tableView->reloadData();
-        else
-            createTableView();
-        tellOrderStateRead();
-        // Read again after a cancel whose outcome was unknown: the state says whether it went
-        // through, and the screen says so as after a cancel answered.
         if (readAgain) {
-            if (isCancelled()) {
-                alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kDone), "确定");
-                keepStateOnPhone(m_detailDic["orderstatus"]);
-            } else {
-                alert("提示", kCancelOutcomes.notThere, "确定");
-            }
+            judgeCancelReadAgain(record);
+            break;
         }
-        if (m_gotoType == 1 && !readAgain)
+        showRecord(record);
+        if (m_gotoType == 1)
             requestPassState();
         break;
     }
     default:
         break;
+    }
+}
+
+void OrderDetailsViewController::showRecord(const core::Value& record) {
+    const bool shown = m_detailDic.isDictionary() && m_tableView;
+    m_detailDic = record.mutableCopy();
+    // The appearance before the record took the button away: an order that
+    // may still be cancelled gets it back; one that may not loses it.
+    if (isCancellable() && m_cancelButton && !m_cancelButton->superview() && m_navigationBar)
+        m_navigationBar->addSubview(m_cancelButton);
+    removeCancelButtonUnlessCancellable();
+    if (shown)
+        m_tableView->reloadData();
+    else
+        createTableView();
+    tellOrderStateRead();
+}
+
+void OrderDetailsViewController::judgeCancelReadAgain(const core::Value& read) {
+    const core::Value& before = m_recordBeforeCancel;
+    const std::optional<long long> status = ReplyFacts::wholeNumber(read["status"]);
+    // Only a read of this very order, with its state as a number, can show what the cancel did:
+    // any other settles nothing, and the order stays on show as it was.
+    if (!before.isDictionary() ||
+        core::textOrEmpty(read["orderid"]) != core::textOrEmpty(before["orderid"]) ||
+        core::textOrEmpty(before["orderid"]).empty() || !status) {
+        alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kUnknown), "确定");
+        return;
+    }
+    const bool unchanged = ReplyFacts::wholeNumber(before["status"]) == status &&
+                           core::textOrEmpty(read["orderstatus"]) == core::textOrEmpty(before["orderstatus"]);
+    showRecord(read);
+    if (unchanged) {
+        alert("提示", kCancelOutcomes.notThere, "确定");
+    } else if (!cancellable(*status)) {
+        // A state that may not be cancelled any more: cancelled, as after a cancel answered.
+        alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kDone), "确定");
+        keepStateOnPhone(m_detailDic["orderstatus"]);
+    } else {
+        // Changed, but to a state that may still be cancelled: the cancel may have gone through
+        // (a service may number a cancelled order so); the state is shown and the button stays.
+        alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kUnknown), "确定");
     }
 }
 
@@ -595,13 +625,14 @@ void OrderDetailsViewController::serviceChangeEnded(int handle, const ChangeOutc
 }
 
 void OrderDetailsViewController::readOrderAgain() {
-    if (!m_detailDic.isDictionary())
+    if (!m_recordBeforeCancel.isDictionary())
         return;
     const auto user = MyLirvoObject::sharedMyLirvoObject();
     m_readingAgain = true;
-    m_myLirvoService->getOrderinfoById(core::Value::dictionary({{"userid", core::Value(user->userid())},
-                                                                {"key", core::Value(user->key())},
-                                                                {"orderid", m_detailDic["orderid"]}}));
+    m_myLirvoService->getOrderinfoById(core::Value::dictionary(
+        {{"userid", core::Value(user->userid())},
+         {"key", core::Value(user->key())},
+         {"orderid", core::Value(core::textOrEmpty(m_recordBeforeCancel["orderid"]))}}));
 }
 
 void OrderDetailsViewController::tellOrderStateRead() {
@@ -613,10 +644,12 @@ void OrderDetailsViewController::tellOrderStateRead() {
 // Cancel
 
 void OrderDetailsViewController::rightAction() {
-    m_myLirvoService->CancelOrder(
-        core::Value::dictionary(
-            {{"orderid", m_detailDic.isDictionary() ? m_detailDic["orderid"] : core::Value()}}),
-        self());
+    // The order as it was before the cancel: what a read after an unknown outcome is judged against.
+    const std::string id = orderOnShow();
+    m_recordBeforeCancel =
+        m_detailDic.isDictionary() ? m_detailDic.mutableCopy() : core::Value::dictionary({});
+    m_recordBeforeCancel.set("orderid", core::Value(id));
+    m_myLirvoService->CancelOrder(core::Value::dictionary({{"orderid", core::Value(id)}}), self());
 }
 
 void OrderDetailsViewController::cancelDone(const ChangeOutcome& outcome) {

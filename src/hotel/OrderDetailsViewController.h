@@ -196,7 +196,13 @@ private:
     void removeCancelButtonUnlessCancellable();
     // The record's status is one an order may still be cancelled in.
     bool isCancellable() const;
-    bool isCancelled() const;
+    // The id of the order on show: its record's, else the one it was opened with.
+    std::string orderOnShow() const;
+    // The record shown (the table made or reloaded, the cancel button by its status) and told.
+    void showRecord(const core::Value& record);
+    // The order read again after a cancel whose outcome was unknown: what changed since the cancel
+    // says whether it went through, and the screen says so.
+    void judgeCancelReadAgain(const core::Value& read);
     // The order's new state in the phone's own record of it, when it keeps one.
     void keepStateOnPhone(const core::Value& state);
     void cancelDone(const ChangeOutcome& outcome);
@@ -214,7 +220,8 @@ private:
     core::Value m_orderId;
     core::Value m_detailDic;
     OrderStateRead m_orderStateRead;
-    bool m_readingAgain{false}; // the order is being read again after a cancel
+    bool m_readingAgain{false};       // the order is being read again after a cancel
+    core::Value m_recordBeforeCancel; // the order as shown when the last cancel went out
     location::Coordinate m_mapCoor;
     location::Coordinate m_mapUser;
 

@@ -35,17 +35,20 @@ std::optional<long long> ReplyFacts::isokForReads(const core::Value& reply) {
 std::optional<long long> ReplyFacts::isokForChanges(const core::Value& reply) {
     if (!reply.isDictionary())
         return std::nullopt;
-    const core::Value& isok = reply["isok"];
-    if (isok.isInteger())
-        return isok.integerValue();
-    if (isok.isDouble() || isok.isDecimal()) {
-        const double value = isok.doubleValue();
-        if (std::isfinite(value) && std::floor(value) == value && std::fabs(value) < 1e15)
-            return static_cast<long long>(value);
+    return wholeNumber(reply["isok"]);
+}
+
+std::optional<long long> ReplyFacts::wholeNumber(const core::Value& value) {
+    if (value.isInteger())
+        return value.integerValue();
+    if (value.isDouble() || value.isDecimal()) {
+        const double number = value.doubleValue();
+        if (std::isfinite(number) && std::floor(number) == number && std::fabs(number) < 1e15)
+            return static_cast<long long>(number);
         return std::nullopt;
     }
-    if (isok.isString()) {
-        const std::string text = core::text::trimWhitespaceAndNewlines(isok.asString());
+    if (value.isString()) {
+        const std::string text = core::text::trimWhitespaceAndNewlines(value.asString());
         if (isWholeNumberText(text))
             return core::text::integerValue(text);
     }

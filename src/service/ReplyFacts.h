@@ -30,6 +30,9 @@ public:
     // The reply's "isok" as a change takes it: a number that is whole, or the text of a whole
     // number (digits with an optional sign, blanks around them); none for anything else.
     static std::optional<long long> isokForChanges(const core::Value& reply);
+    // Any value of a reply read by that rule: a number that is whole (finite, below 1e15 in size),
+    // or the text of a whole number; none for anything else (a missing value, a fraction, words).
+    static std::optional<long long> wholeNumber(const core::Value& value);
 };
 
 } // namespace lirvo

@@ -43,6 +43,11 @@ struct ChangeOutcomeTable {
     // After an outcome whose step reads again, when that read shows the change
     // was not made: what the screen says (the user may then send it again).
     const char* notThere{nullptr};
+    // After an unknown outcome whose step reads again, when that read shows the change but the list
+    // it was sent over was not read whole (its last read failed or left guests out), so the change
+    // may have been there before this press: what the screen says as it goes on as after done,
+    // offering nothing to send again.
+    const char* alreadyThere{nullptr};
     // After an unknown outcome whose step is kAsksFirst: the question asked
     // before the call goes out again, and the title of the button that sends it.
     const char* askAgain{nullptr};

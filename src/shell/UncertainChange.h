@@ -36,6 +36,8 @@ public:
     // left it while it waited) and another screen sharing the record asks.
     void sent() { m_awaited = true; }
     void outcomeTold() { m_awaited = false; }
+    // A read of the service since has shown whether the change was made: nothing is uncertain.
+    void settled() { m_mayHaveHappened = false; }
     bool mayHaveHappened() const { return m_mayHaveHappened || m_awaited; }
     // Before the change is sent: true when it may go out now (nothing is
     // uncertain, or the user has just chosen to send it again); otherwise

@@ -16,7 +16,7 @@ std::shared_ptr<AddPeopleViewController> AddPeopleViewController::create() {
 void AddPeopleViewController::registerScreen() {
     ScreenFactory::shared().registerScreen(kClassName, [](const ScreenValues& values) {
         auto form = create();
-        form->setListedGuests(values.value("listedGuests"));
+        form->setListedGuests(values.value("listedGuests"), values.value("guestsReadWhole").boolValue());
         if (const ScreenValues::Entry* entry = values.find("delegate"))
             if (auto* delegate = entry->weakObject<ModifPeopleDelegate>())
                 form->setDelegate(*delegate);
@@ -77,20 +77,9 @@ void AddPeopleViewController::closeAfterDone() {
     back();
 }
 
-bool AddPeopleViewController::changeShows(const core::Value& guests) const {
-    const auto listed = [this](const core::Value& id) {
-        for (std::size_t i = 0; i < m_listedGuests.size(); ++i)
-            if (core::textOrEmpty(m_listedGuests.at(i)["id"]) == core::textOrEmpty(id))
-                return true;
-        return false;
-    };
-    for (std::size_t i = 0; i < guests.size(); ++i) {
-        const core::Value guest = guests.at(i);
-        if (core::textOrEmpty(guest["name"]) == m_textField1->text() &&
-            core::textOrEmpty(guest["phone"]) == m_textField0->text() && !listed(guest["id"]))
-            return true;
-    }
-    return false;
+GuestReadAgain::Found AddPeopleViewController::changeFound(const core::Value& guests) const {
+    return GuestReadAgain::added(GuestReadAgain::before(m_listedGuests, m_listedWhole), guests,
+                                 m_textField1->text(), m_textField0->text());
 }
 
 unsigned AddPeopleViewController::call() const {

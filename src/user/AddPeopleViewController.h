@@ -23,6 +23,9 @@ public:
     // An add whose outcome was unknown: the guests read again lack it, or cannot be read.
     static constexpr const char* kNotSavedMessage = "常用入住人未能保存，请重试";
     static constexpr const char* kMaybeAddedMessage = "可能已添加，请稍后在常用入住人中查看";
+    // An add whose outcome was unknown, the guests read again holding the guest, when the list the
+    // form came from was not read whole: the guest is there, though this press may not have added it.
+    static constexpr const char* kAlreadyThereMessage = "该入住人已在常用入住人中";
     static constexpr ChangeOutcomeTable kOutcomes{
         .path = "/v20/userAddCommonGuest.php",
         .done = {.text = "添加成功", .replyFirst = true, .then = OutcomeStep::kCloses},
@@ -30,6 +33,7 @@ public:
         .notSent = {.then = OutcomeStep::kStays},
         .unknown = {.text = kMaybeAddedMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotSavedMessage,
+        .alreadyThere = kAlreadyThereMessage,
         .askAgain = "常用入住人可能已添加，是否再次新增？",
         .againButton = "再次新增",
     };
@@ -45,20 +49,25 @@ public:
     void viewDidLoad() override;
     void submit() override;
 
-    // The guests the list showed when it opened the form: a guest read again
-    // after an unknown add counts as added only when it was not among them.
-    void setListedGuests(core::Value guests) { m_listedGuests = std::move(guests); }
+    // The guests the list showed when it opened the form, and whether they
+    // were read whole: a guest read again after an unknown add counts as
+    // added by it only when a whole list lacked it.
+    void setListedGuests(core::Value guests, bool readWhole) {
+        m_listedGuests = std::move(guests);
+        m_listedWhole = readWhole;
+    }
     void setDelegate(const std::weak_ptr<ModifPeopleDelegate>& delegate) { m_delegate = delegate; }
 
 private:
     std::shared_ptr<AddPeopleViewController> self();
     const ChangeOutcomeTable& outcomes() const override { return kOutcomes; }
     unsigned call() const override;
-    bool changeShows(const core::Value& guests) const override;
+    GuestReadAgain::Found changeFound(const core::Value& guests) const override;
     void closeAfterDone() override;
     void handOnGuests(const core::Value& guests) override;
 
     core::Value m_listedGuests;
+    bool m_listedWhole{false};
     std::weak_ptr<ModifPeopleDelegate> m_delegate;
 };
 

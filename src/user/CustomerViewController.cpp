@@ -177,6 +177,24 @@ void CustomerViewController::requestServerList(const std::string& whenUnread) {
         core::Value::dictionary({{"userid", core::Value(user.userid)}, {"key", core::Value(user.key)}}));
 }
 
+void CustomerViewController::changeStillUncertain() {
+    if (!m_sentChange.table)
+        return;
+    // Said by the read's own alert; the next press of the kind asks first.
+    uncertainOf(*m_sentChange.table).happened("");
+    if (m_sentChange.table == &kModifyOutcomes)
+        reopenRename();
+}
+
+void CustomerViewController::markListUnread() {
+    // A read meant to bring the list up to date (as the picker appears, after an add told done)
+    // failed: the list on show may lack what was made. One after a change of this picker whose
+    // outcome is unknown or refused leaves the list before it, which nothing but that change has
+    // made old.
+    if (!m_checkAfterRead && !m_changeAwaitsRead)
+        m_listWhole = false;
+}
+
 void CustomerViewController::searchLocalList() {
     std::vector<std::shared_ptr<HotelContactModel>> found;
     DataFactory::shardDataFactory()->searchWhere(
@@ -324,51 +342,58 @@ void CustomerViewController::pick(int row) {
 
 void CustomerViewController::deleteButtonClicked(ui::Control& sender) {
     const int row = rowOf(sender);
-    if (row < 0)
-        return;
+    if (row == 0)
+        addGuest();
+    else if (row > 0)
+        deleteGuestAt(row);
+}
+
+void CustomerViewController::addGuest() {
     auto factory = DataFactory::shardDataFactory();
-    const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
-    if (row == 0) {
-        const std::string name = m_customerLabel ? m_customerLabel->text() : std::string();
-        if (name.empty()) {
-            alert(kNoNameMessage);
-            return;
-        }
-        if (signedIn()) {
-            ensureService(kAddOutcomes);
-            m_sentChange = SentChange{&kAddOutcomes, 0, name, {}};
-            for (const auto& shown : m_dataArray)
-                m_sentChange.idsBefore.push_back(shown->rowid());
-            m_myLirvoService->userAddCommonGuest(
-                core::Value::dictionary({{"userid", core::Value(user.userid)},
-                                         {"key", core::Value(user.key)},
-                                         {"name", core::Value(name)}}),
-                self());
-            return;
-        }
-        bool exists = false;
-        factory->searchWhere(core::Value::dictionary({{"name", core::Value(name)}}), {}, 0, kLocalGuestLimit,
-                             DataFactory::kHotelContact,
-                             [&exists](const auto& models) { exists = !models.empty(); });
-        if (exists) {
-            alert(kExistsMessage);
-        } else {
-            HotelContactModel guest;
-            guest.name = name;
-            factory->insertToDB(guest, DataFactory::kHotelContact);
-        }
-        searchLocalList();
-        m_customerTableView->reloadData();
+    const std::string name = m_customerLabel ? m_customerLabel->text() : std::string();
+    if (name.empty()) {
+        alert(kNoNameMessage);
         return;
     }
-
-    if (static_cast<std::size_t>(row - 1) >= m_dataArray.size())
+    if (signedIn()) {
+        if (!mayGoOut(Press::kAdd, 0))
+            return;
+        const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
+        ensureService(kAddOutcomes);
+        m_sentChange = SentChange{&kAddOutcomes, 0, name, {}, shownBefore()};
+        m_myLirvoService->userAddCommonGuest(core::Value::dictionary({{"userid", core::Value(user.userid)},
+                                                                      {"key", core::Value(user.key)},
+                                                                      {"name", core::Value(name)}}),
+                                             self());
         return;
+    }
+    bool exists = false;
+    factory->searchWhere(core::Value::dictionary({{"name", core::Value(name)}}), {}, 0, kLocalGuestLimit,
+                         DataFactory::kHotelContact,
+                         [&exists](const auto& models) { exists = !models.empty(); });
+    if (exists) {
+        alert(kExistsMessage);
+    } else {
+        HotelContactModel guest;
+        guest.name = name;
+        factory->insertToDB(guest, DataFactory::kHotelContact);
+    }
+    searchLocalList();
+    m_customerTableView->reloadData();
+}
+
+void CustomerViewController::deleteGuestAt(int row) {
+    if (row < 1 || static_cast<std::size_t>(row - 1) >= m_dataArray.size())
+        return;
+    auto factory = DataFactory::shardDataFactory();
     const std::shared_ptr<HotelContactModel> guest = m_dataArray[static_cast<std::size_t>(row - 1)];
     if (signedIn()) {
+        if (!mayGoOut(Press::kDelete, guest->rowid()))
+            return;
+        const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         ensureService(kDeleteOutcomes);
         keepShownGuests();
-        m_sentChange = SentChange{&kDeleteOutcomes, guest->rowid(), guest->name, {}};
+        m_sentChange = SentChange{&kDeleteOutcomes, guest->rowid(), guest->name, {}, shownBefore()};
         m_myLirvoService->userDelCommonGuest(
             core::Value::dictionary({{"gid", core::Value(core::text::formatD(guest->rowid()))},
                                      {"key", core::Value(user.key)},
@@ -387,6 +412,64 @@ void CustomerViewController::deleteButtonClicked(ui::Control& sender) {
     m_customerTableView->reloadData();
 }
 
+bool CustomerViewController::mayGoOut(Press press, std::int32_t id) {
+    UncertainChange& change = press == Press::kAdd      ? m_addUncertain
+                              : press == Press::kRename ? m_renameUncertain
+                                                        : m_deleteUncertain;
+    m_askedPress = press;
+    m_askedId = id;
+    if (!change.allowsSending(
+            std::weak_ptr<ui::AlertViewDelegate>(std::static_pointer_cast<ui::AlertViewDelegate>(self()))))
+        return false;
+    change.sent();
+    return true;
+}
+
+UncertainChange& CustomerViewController::uncertainOf(const ChangeOutcomeTable& table) {
+    if (&table == &kAddOutcomes)
+        return m_addUncertain;
+    return &table == &kModifyOutcomes ? m_renameUncertain : m_deleteUncertain;
+}
+
+void CustomerViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    UncertainChange& change = m_askedPress == Press::kAdd      ? m_addUncertain
+                              : m_askedPress == Press::kRename ? m_renameUncertain
+                                                               : m_deleteUncertain;
+    if (!change.answered(alert, buttonIndex))
+        return;
+    // "Yes": the press asked about goes out (its guest found again by id: the rows may have moved).
+    switch (m_askedPress) {
+    case Press::kAdd:
+        addGuest();
+        break;
+    case Press::kRename:
+        renameGuestAt(rowOfGuest(m_askedId));
+        break;
+    case Press::kDelete:
+        deleteGuestAt(rowOfGuest(m_askedId));
+        break;
+    }
+}
+
+int CustomerViewController::rowOfGuest(std::int32_t id) const {
+    for (std::size_t i = 0; i < m_dataArray.size(); ++i)
+        if (m_dataArray[i]->rowid() == id)
+            return static_cast<int>(i) + 1;
+    return -1;
+}
+
+void CustomerViewController::reopenRename() {
+    const int row = rowOfGuest(m_sentChange.id);
+    auto cell = row > 0 ? cellForRow(row) : nullptr;
+    if (!cell)
+        return;
+    cell->valueTextField().setText(m_sentChange.name);
+    cell->valueTextField().setEnabled(true);
+    cell->editButton().setAlpha(0);
+    cell->deleteButton().setAlpha(0);
+    cell->showDoneButton();
+}
+
 // ===================================================================
 // Renaming
 
@@ -402,7 +485,10 @@ void CustomerViewController::editButtonClicked(ui::Control& sender) {
 }
 
 void CustomerViewController::doneButtonClicked(ui::Control& sender) {
-    const int row = rowOf(sender);
+    renameGuestAt(rowOf(sender));
+}
+
+void CustomerViewController::renameGuestAt(int row) {
     auto cell = cellForRow(row);
     if (!cell || static_cast<std::size_t>(row - 1) >= m_dataArray.size())
         return;
@@ -413,10 +499,13 @@ void CustomerViewController::doneButtonClicked(ui::Control& sender) {
         return;
     }
     if (signedIn()) {
+        // Asked first: the row stays open with the name typed.
+        if (!mayGoOut(Press::kRename, guest->rowid()))
+            return;
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         ensureService(kModifyOutcomes);
         keepShownGuests();
-        m_sentChange = SentChange{&kModifyOutcomes, guest->rowid(), name, {}};
+        m_sentChange = SentChange{&kModifyOutcomes, guest->rowid(), name, guest->name, shownBefore()};
         m_myLirvoService->userModifyCommonGuest(
             core::Value::dictionary({{"userid", core::Value(user.userid)},
                                      {"key", core::Value(user.key)},
@@ -493,11 +582,14 @@ void CustomerViewController::serviceFailed(int, const std::optional<core::Error>
         return;
     const unsigned state = m_myLirvoService->myLirvoServiceState();
     if (state == MyLirvoService::kUserGetCommonGuest) {
-        m_checkAfterRead = false;
+        markListUnread();
+        const bool unsettled = std::exchange(m_checkAfterRead, false);
         // A new name or a delete shown at once whose outcome the read was to settle: the guests as
         // last read, never a change the service may not have made.
         if (m_changeAwaitsRead)
             putBackShownGuests();
+        if (unsettled)
+            changeStillUncertain();
         // The service's own alert (a lost connection, a time-out) already says the list is old.
         const std::string message = std::exchange(m_whenUnread, std::string());
         if (!message.empty() && !ServiceBase::showsKnownFailure(error))
@@ -524,11 +616,16 @@ void CustomerViewController::serviceChangeEnded(int handle, const ChangeOutcome&
     default:
         return;
     }
+    uncertainOf(*table).outcomeTold();
     const OutcomeRow& row = table->row(outcome.kind);
     const std::string text = table->textFor(outcome);
-    // A new name or a delete shown at once that never reached the service: the guests as they were.
-    if (outcome.notSent() && table != &kAddOutcomes)
+    // A new name or a delete shown at once that never reached the service: the guests as they were
+    // (a new name's row open again with the name typed, for another try).
+    if (outcome.notSent() && table != &kAddOutcomes) {
         putBackShownGuests();
+        if (table == &kModifyOutcomes)
+            reopenRename();
+    }
     // A new name or a delete refused, or whose outcome is unknown, shows until the guests are read.
     m_changeAwaitsRead = row.then == OutcomeStep::kReadsAgain && table != &kAddOutcomes;
     if (row.then != OutcomeStep::kReadsAgain) {
@@ -556,39 +653,42 @@ void CustomerViewController::serviceChangeEnded(int handle, const ChangeOutcome&
     requestServerList(row.text ? row.text : "");
 }
 
-void CustomerViewController::tellWhatTheReadFound() {
+GuestReadAgain::Before CustomerViewController::shownBefore() const {
+    GuestReadAgain::Before before;
+    before.whole = m_listWhole;
+    for (const auto& guest : m_dataArray)
+        before.ids.push_back(core::text::formatD(guest->rowid()));
+    return before;
+}
+
+void CustomerViewController::tellWhatTheReadFound(const core::Value& read) {
     if (!std::exchange(m_checkAfterRead, false) || !m_sentChange.table)
         return;
     const ChangeOutcomeTable& table = *m_sentChange.table;
-    const auto listed = [this](std::int32_t id) {
-        return std::any_of(m_dataArray.begin(), m_dataArray.end(),
-                           [id](const auto& guest) { return guest->rowid() == id; });
-    };
-    bool there = false;
+    // The read shows whether the change is there: nothing is uncertain any more.
+    uncertainOf(table).settled();
+    const std::string id = core::text::formatD(m_sentChange.id);
+    GuestReadAgain::Found found = GuestReadAgain::Found::kNotThere;
     if (&table == &kAddOutcomes) {
-        const auto& before = m_sentChange.idsBefore;
-        there = std::any_of(m_dataArray.begin(), m_dataArray.end(), [&](const auto& guest) {
-            return guest->name == m_sentChange.name &&
-                   std::find(before.begin(), before.end(), guest->rowid()) == before.end();
-        });
+        found = GuestReadAgain::added(m_sentChange.before, read, m_sentChange.name, std::nullopt);
     } else if (&table == &kModifyOutcomes) {
-        there = std::any_of(m_dataArray.begin(), m_dataArray.end(), [this](const auto& guest) {
-            return guest->rowid() == m_sentChange.id && guest->name == m_sentChange.name;
-        });
+        found =
+            GuestReadAgain::changed(m_sentChange.before, read, id, {m_sentChange.nameBefore, std::nullopt},
+                                    {m_sentChange.name, std::nullopt});
     } else {
-        there = !listed(m_sentChange.id);
+        found = std::any_of(m_dataArray.begin(), m_dataArray.end(),
+                            [this](const auto& guest) { return guest->rowid() == m_sentChange.id; })
+                    ? GuestReadAgain::Found::kNotThere
+                    : GuestReadAgain::Found::kMade;
     }
-    if (!there) {
-        // Not made: said, and the add row keeps the name for another try.
-        if (&table == &kAddOutcomes && m_customerLabel)
-            m_customerLabel->setText(m_sentChange.name);
-        if (table.notThere)
-            alert(table.notThere);
-        return;
-    }
-    // Made: as after done (its text where it has one the list does not show).
-    if (table.done.then != OutcomeStep::kReadsAgain && table.done.text)
-        alert(table.done.text);
+    // Not made: the add row keeps the name for another try. Made, or there already: as after done
+    // (the done text where the list does not show it; there already, said so).
+    if (found == GuestReadAgain::Found::kNotThere && &table == &kAddOutcomes && m_customerLabel)
+        m_customerLabel->setText(m_sentChange.name);
+    if (found == GuestReadAgain::Found::kNotThere && &table == &kModifyOutcomes)
+        reopenRename();
+    if (const std::string text = GuestReadAgain::textFor(table, found); !text.empty())
+        alert(text);
 }
 
 void CustomerViewController::serviceFinished(int handle) {
@@ -602,14 +702,18 @@ void CustomerViewController::serviceFinished(int handle) {
         // A read that left out guests naming no id cannot show whether a change was made (a
         // left-out entry may be that guest): it settles nothing, as one that failed.
         if (guests.isNull() || (m_checkAfterRead && !m_myLirvoService->guestsReadWhole())) {
-            m_checkAfterRead = false;
+            markListUnread();
+            const bool unsettled = std::exchange(m_checkAfterRead, false);
             if (m_changeAwaitsRead)
                 putBackShownGuests();
+            if (unsettled)
+                changeStillUncertain();
             if (!whenUnread.empty())
                 alert(whenUnread);
             return;
         }
         m_changeAwaitsRead = false;
+        m_listWhole = m_myLirvoService->guestsReadWhole();
         std::vector<std::shared_ptr<HotelContactModel>> list;
         for (std::size_t i = 0; i < guests.size(); ++i) {
             const core::Value entry = guests.at(i);
@@ -621,7 +725,7 @@ void CustomerViewController::serviceFinished(int handle) {
         }
         m_dataArray = std::move(list);
         m_customerTableView->reloadData();
-        tellWhatTheReadFound();
+        tellWhatTheReadFound(guests);
         break;
     }
     default:

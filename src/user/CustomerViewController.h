@@ -3,10 +3,13 @@
 #include "service/ServiceDelegate.h"
 #include "shell/ChangeOutcomeTable.h"
 #include "shell/CustomerViewControllerDelegate.h"
+#include "shell/UncertainChange.h"
+#include "ui/AlertView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/ViewController.h"
+#include "user/GuestReadAgain.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,6 +51,7 @@ class ScreenValues;
 class CustomerViewController final : public ui::ViewController,
                                      public ServiceFailedWithErrorDelegate,
                                      public ChangeOutcomeDelegate,
+                                     public ui::AlertViewDelegate,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate,
                                      public ui::TextFieldDelegate {
@@ -69,6 +73,10 @@ public:
     static constexpr const char* kNotAddedMessage = "入住人未能添加，请重试";
     static constexpr const char* kNotModifiedMessage = "入住人未能修改，请重试";
     static constexpr const char* kNotDeletedMessage = "入住人未能删除，请重试";
+    // A change whose outcome was unknown, and the guests read again show it, but the list on show
+    // was not read whole (its last read failed or left guests out): it may have been so before.
+    static constexpr const char* kAddedAlreadyMessage = "该入住人已在常用入住人中";
+    static constexpr const char* kModifiedAlreadyMessage = "该入住人已是此姓名";
     // How the signed-in member's guest changes end (a signed-out user's guests
     // stay on the phone). A "read again" row reads the guests from the
     // service, and its text shows only when that read fails.
@@ -82,6 +90,9 @@ public:
         .notSent = {.then = OutcomeStep::kStays},
         .unknown = {.text = kMaybeAddedUnreadMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotAddedMessage,
+        .alreadyThere = kAddedAlreadyMessage,
+        .askAgain = "常用入住人可能已添加，是否再次新增？",
+        .againButton = "再次新增",
     };
     // A new name, shown at once: done, it stays; refused or unknown, the
     // guests are read again (the name shown may not have stuck; unknown, said
@@ -94,6 +105,9 @@ public:
         .notSent = {.then = OutcomeStep::kStays},
         .unknown = {.text = kMaybeModifiedUnreadMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotModifiedMessage,
+        .alreadyThere = kModifiedAlreadyMessage,
+        .askAgain = "常用入住人可能已修改，是否再次修改？",
+        .againButton = "再次修改",
     };
     // A row removed at once: done, the server's words (else ours); refused or
     // unknown, the guests are read again (the guest may be there; unknown,
@@ -106,6 +120,8 @@ public:
         .notSent = {.then = OutcomeStep::kStays},
         .unknown = {.text = kMaybeDeletedUnreadMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotDeletedMessage,
+        .askAgain = "常用入住人可能已删除，是否再次删除？",
+        .againButton = "再次删除",
     };
 
     static std::shared_ptr<CustomerViewController> create();
@@ -160,7 +176,23 @@ public:
     void serviceFailed(int handle, const std::optional<core::Error>& error) override;
     void serviceChangeEnded(int handle, const ChangeOutcome& outcome) override;
 
+    // ---- the question before a change that may have been made goes out again ----
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+
 private:
+    // The three presses that change the member's guests on the service.
+    enum class Press { kAdd, kRename, kDelete };
+    void addGuest();
+    void renameGuestAt(int row);
+    void deleteGuestAt(int row);
+    // Before a change goes out: false when one of its kind that may have been made asks first
+    // (the answer sends `press` of guest `id` again).
+    bool mayGoOut(Press press, std::int32_t id);
+    UncertainChange& uncertainOf(const ChangeOutcomeTable& table);
+    // The table row of the guest with the id; -1 when it is not listed.
+    int rowOfGuest(std::int32_t id) const;
+    // A new name not made, or whose outcome is unknown: its row open again holding the name typed.
+    void reopenRename();
     std::shared_ptr<CustomerViewController> self();
     bool signedIn() const;
     void loadList();
@@ -175,7 +207,11 @@ private:
     // whenUnread: what to tell the user when this read fails (empty: nothing).
     void requestServerList(const std::string& whenUnread = {});
     // After the read that follows a change whose outcome was unknown: whether it was made, said.
-    void tellWhatTheReadFound();
+    void tellWhatTheReadFound(const core::Value& read);
+    // A read of the guests settled nothing: see m_listWhole.
+    void markListUnread();
+    // The read after a change whose outcome was unknown settled nothing: it may have been made.
+    void changeStillUncertain();
     void searchLocalList();
     void pick(int row);
     // The table row of the cell holding the view; -1 when none.
@@ -192,6 +228,8 @@ private:
     ui::Rect m_rect;
     std::shared_ptr<MyLirvoService> m_myLirvoService;
     std::int32_t m_index{0};
+    // What goes out with a change: the guests on show, as its read again is judged against them.
+    GuestReadAgain::Before shownBefore() const;
     // The guests and the mark as shown before the change in flight: put back when it was not sent.
     std::vector<std::shared_ptr<HotelContactModel>> m_guestsBeforeChange;
     std::int32_t m_indexBeforeChange{0};
@@ -201,12 +239,23 @@ private:
     // The last change sent, for the read after an unknown outcome to judge.
     struct SentChange {
         const ChangeOutcomeTable* table{nullptr};
-        std::int32_t id{0};                  // the guest renamed or deleted
-        std::string name;                    // the name added or given
-        std::vector<std::int32_t> idsBefore; // an add: the guests listed before it
+        std::int32_t id{0};            // the guest renamed or deleted
+        std::string name;              // the name added or given
+        std::string nameBefore;        // a new name: the guest's name when it went out
+        GuestReadAgain::Before before; // the guests on show when it went out
     };
     SentChange m_sentChange;
+    // Whether the guests on show are the last read of them, read whole, with every change known to
+    // be made since shown: a change read again is judged as this press's only against such a list.
+    bool m_listWhole{false};
     bool m_checkAfterRead{false};
+    // Changes that may have been made (their outcome unknown, their read settling nothing): the
+    // next press of the kind asks first. The press asked about, sent again on "yes".
+    UncertainChange m_addUncertain{kAddOutcomes};
+    UncertainChange m_renameUncertain{kModifyOutcomes};
+    UncertainChange m_deleteUncertain{kDeleteOutcomes};
+    Press m_askedPress{Press::kAdd};
+    std::int32_t m_askedId{0};
     std::string m_whenUnread;
 };
 

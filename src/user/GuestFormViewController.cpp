@@ -148,11 +148,17 @@ void GuestFormViewController::readAgainEnded(bool answered) {
         m_uncertain->happened(table.textOf(ChangeOutcome::Kind::kUnknown));
         return;
     }
-    handOnGuests(m_myLirvoService->userGetCommonGuestArray());
-    if (changeShows(m_myLirvoService->userGetCommonGuestArray()))
-        showDone(table.textOf(ChangeOutcome::Kind::kDone));
-    else if (table.notThere)
-        checkAlert(table.notThere);
+    // The read shows whether the change is there: nothing is uncertain any more.
+    m_uncertain->settled();
+    const core::Value& guests = m_myLirvoService->userGetCommonGuestArray();
+    handOnGuests(guests);
+    const GuestReadAgain::Found found = changeFound(guests);
+    const std::string text = GuestReadAgain::textFor(table, found);
+    // There (made now or before): as after done, its alert's "确定" closing the form.
+    if (found != GuestReadAgain::Found::kNotThere)
+        showDone(text);
+    else if (!text.empty())
+        checkAlert(text.c_str());
 }
 
 void GuestFormViewController::showDone(const std::string& text) {

@@ -8,6 +8,7 @@
 #include "ui/TableViewDelegate.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/ViewController.h"
+#include "user/GuestReadAgain.h"
 
 #include <memory>
 #include <string>
@@ -28,10 +29,12 @@ class UncertainChange;
 // animation while the server works, and the outcome of the form's change told
 // through its table: done is the server's message in an alert whose "确定"
 // comes to `closeAfterDone`. A change whose outcome is unknown has the form
-// read the guests itself before it closes: the change there, it goes on as
-// after done; not there, the table's notThere text, and the form stays with
-// its input for another try; the read failing, the unknown text with the
-// input kept, and the next press asks before it sends again. Main thread only.
+// read the guests itself before it closes, judged against the list the form
+// was opened from (`GuestReadAgain`): the change there, it goes on as after
+// done (saying that the guest is already so when that list was not read
+// whole); not there, the table's notThere text, and the form stays with its
+// input for another try; the read failing, the unknown text with the input
+// kept, and the next press asks before it sends again. Main thread only.
 class GuestFormViewController : public ui::ViewController,
                                 public ServiceFailedWithErrorDelegate,
                                 public ChangeOutcomeDelegate,
@@ -85,8 +88,8 @@ protected:
     // Before the form's change goes out: false when a change whose outcome is
     // still unknown asks first (the answer comes back to submit).
     bool mayGoOut();
-    // Whether the guests read again show the form's change made.
-    virtual bool changeShows(const core::Value& guests) const = 0;
+    // What the guests read again show of the form's change.
+    virtual GuestReadAgain::Found changeFound(const core::Value& guests) const = 0;
     // The done alert's "确定": the form's own close.
     virtual void closeAfterDone() = 0;
     // The guests read again, handed to the list the form came from.

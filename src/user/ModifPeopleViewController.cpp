@@ -21,6 +21,8 @@ void ModifPeopleViewController::registerScreen() {
         for (const ScreenValues::Entry& entry : values.entries()) {
             if (entry.name == "beforeDictionary") {
                 form->setBeforeDictionary(entry.value);
+            } else if (entry.name == "guestsReadWhole") {
+                form->setListedWhole(entry.value.boolValue());
             } else if (entry.name == "delegate") {
                 if (auto* delegate = entry.weakObject<ModifPeopleDelegate>())
                     form->setDelegate(*delegate);
@@ -76,19 +78,12 @@ void ModifPeopleViewController::submit() {
         self());
 }
 
-bool ModifPeopleViewController::changeShows(const core::Value& guests) const {
-    // The guest's own name and phone sent again: no read can show that the change went through.
-    if (m_textField0->text() == core::textOrEmpty(m_beforeDictionary["name"]) &&
-        m_textField1->text() == core::textOrEmpty(m_beforeDictionary["phone"]))
-        return false;
+GuestReadAgain::Found ModifPeopleViewController::changeFound(const core::Value& guests) const {
     const std::string id = core::textOrEmpty(m_beforeDictionary["id"]);
-    for (std::size_t i = 0; i < guests.size(); ++i) {
-        const core::Value guest = guests.at(i);
-        if (core::textOrEmpty(guest["id"]) == id)
-            return core::textOrEmpty(guest["name"]) == m_textField0->text() &&
-                   core::textOrEmpty(guest["phone"]) == m_textField1->text();
-    }
-    return false;
+    return GuestReadAgain::changed(
+        GuestReadAgain::Before{{id}, m_listedWhole}, guests, id,
+        {core::textOrEmpty(m_beforeDictionary["name"]), core::textOrEmpty(m_beforeDictionary["phone"])},
+        {m_textField0->text(), m_textField1->text()});
 }
 
 void ModifPeopleViewController::handOnGuests(const core::Value& guests) {

@@ -15,8 +15,9 @@ namespace lirvo {
 // which asks for the guests again) and closes the form.
 //
 // Made through the screen factory with "beforeDictionary" (the guest as the
-// server gave it) and "delegate" (std::weak_ptr<ModifPeopleDelegate>). Main
-// thread only.
+// server gave it), "guestsReadWhole" (whether the list it came from was read
+// whole) and "delegate" (std::weak_ptr<ModifPeopleDelegate>). Main thread
+// only.
 class ModifPeopleViewController final : public GuestFormViewController {
 public:
     static constexpr const char* kClassName = "ModifPeopleViewController";
@@ -28,6 +29,10 @@ public:
     // A change whose outcome was unknown: the guests read again lack it, or cannot be read.
     static constexpr const char* kNotSavedMessage = "常用入住人未能保存，请重试";
     static constexpr const char* kMaybeModifiedMessage = "可能已修改，请稍后在常用入住人中查看";
+    // A change whose outcome was unknown, the guests read again holding the guest as changed, when
+    // the list the form came from was not read whole (or nothing was changed): the guest is so,
+    // though this press may not have made it.
+    static constexpr const char* kAlreadyThereMessage = "该入住人已是此姓名和手机号";
     static constexpr ChangeOutcomeTable kOutcomes{
         .path = "/v20/userModifyCommonGuest.php",
         .done = {.text = "修改成功", .replyFirst = true, .then = OutcomeStep::kCloses},
@@ -35,6 +40,7 @@ public:
         .notSent = {.then = OutcomeStep::kStays},
         .unknown = {.text = kMaybeModifiedMessage, .then = OutcomeStep::kReadsAgain},
         .notThere = kNotSavedMessage,
+        .alreadyThere = kAlreadyThereMessage,
         .askAgain = "常用入住人可能已修改，是否再次提交？",
         .againButton = "再次提交",
     };
@@ -48,6 +54,9 @@ public:
 
     const core::Value& beforeDictionary() const { return m_beforeDictionary; }
     void setBeforeDictionary(core::Value guest) { m_beforeDictionary = std::move(guest); }
+    // Whether the list the guest came from was read whole: only then can a change read again
+    // show that this form made it.
+    void setListedWhole(bool readWhole) { m_listedWhole = readWhole; }
     void setDelegate(const std::weak_ptr<ModifPeopleDelegate>& delegate) { m_delegate = delegate; }
 
     // textField0(): the name; textField1(): the phone.
@@ -58,11 +67,12 @@ private:
     std::shared_ptr<ModifPeopleViewController> self();
     const ChangeOutcomeTable& outcomes() const override { return kOutcomes; }
     unsigned call() const override;
-    bool changeShows(const core::Value& guests) const override;
+    GuestReadAgain::Found changeFound(const core::Value& guests) const override;
     void closeAfterDone() override;
     void handOnGuests(const core::Value& guests) override;
 
     core::Value m_beforeDictionary;
+    bool m_listedWhole{false};
     std::weak_ptr<ModifPeopleDelegate> m_delegate;
 };
 

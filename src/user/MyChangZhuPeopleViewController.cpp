@@ -44,6 +44,8 @@ void MyChangZhuPeopleViewController::registerScreen() {
         for (const ScreenValues::Entry& entry : values.entries()) {
             if (entry.name == "cellArray")
                 screen->setCellArray(entry.value);
+            else if (entry.name == "guestsReadWhole")
+                screen->setGuestsReadWhole(entry.value.boolValue());
             else if (entry.name == "gotoInt")
                 screen->setGotoInt(entry.value.intValue());
         }
@@ -157,7 +159,9 @@ void MyChangZhuPeopleViewController::ModifSucssionAction() {
 void MyChangZhuPeopleViewController::guestsRead(const core::Value& guests) {
     if (!guests.isArray())
         return;
+    // The forms hand on only guests read whole.
     m_cellArray = guests;
+    m_guestsReadWhole = true;
     sizeGuestTable();
     m_table_view1->reloadData();
 }
@@ -254,6 +258,7 @@ void MyChangZhuPeopleViewController::didSelectRowAtIndexPath(ui::TableView& tabl
     auto form = ScreenFactory::shared().create(
         "AddPeopleViewController", ScreenValues()
                                        .set("listedGuests", m_cellArray)
+                                       .set("guestsReadWhole", core::Value(m_guestsReadWhole))
                                        .setObject("delegate",
                                                   std::weak_ptr<ModifPeopleDelegate>(
                                                       std::static_pointer_cast<ModifPeopleDelegate>(self())),
@@ -272,6 +277,7 @@ void MyChangZhuPeopleViewController::btn0Action(ui::Control& sender) {
         "ModifPeopleViewController",
         ScreenValues()
             .set("beforeDictionary", m_cellArray.at(row))
+            .set("guestsReadWhole", core::Value(m_guestsReadWhole))
             .setObject(
                 "delegate",
                 std::weak_ptr<ModifPeopleDelegate>(std::static_pointer_cast<ModifPeopleDelegate>(self())),
@@ -308,6 +314,8 @@ void MyChangZhuPeopleViewController::serviceFailed(int, const std::optional<core
     // A guest list that did not arrive: the service tells a connection that
     // failed and a time-out itself, the screen anything else.
     if (m_myLirvoService && m_myLirvoService->myLirvoServiceState() == MyLirvoService::kUserGetCommonGuest) {
+        // The rows on show are no longer the last read: a change made since may be missing.
+        m_guestsReadWhole = false;
         // Read after a delete whose outcome is unknown: that is what the user is told.
         if (std::exchange(m_readingAgain, false))
             alert(kDeleteOutcomes.textOf(ChangeOutcome::Kind::kUnknown));
@@ -358,6 +366,7 @@ void MyChangZhuPeopleViewController::serviceFinished(int handle) {
     const bool afterDelete = std::exchange(m_readingAgain, false);
     // Guests that did not arrive are told; the rows shown stay.
     if (const ReadVerdict& verdict = m_myLirvoService->readVerdict(); !verdict.isAnswered()) {
+        m_guestsReadWhole = false;
         if (afterDelete)
             alert(kDeleteOutcomes.textOf(ChangeOutcome::Kind::kUnknown));
         else
@@ -371,10 +380,12 @@ void MyChangZhuPeopleViewController::serviceFinished(int handle) {
     // After that delete, a read that left out guests naming no id cannot show whether the guest is
     // gone (a left-out entry may be that guest): the rows stay, as when the read fails.
     if (afterDelete && !m_myLirvoService->guestsReadWhole()) {
+        m_guestsReadWhole = false;
         alert(kDeleteOutcomes.textOf(ChangeOutcome::Kind::kUnknown));
         return;
     }
     m_cellArray = guests;
+    m_guestsReadWhole = m_myLirvoService->guestsReadWhole();
     sizeGuestTable();
     m_table_view1->reloadData();
     if (!afterDelete)

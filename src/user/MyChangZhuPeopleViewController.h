@@ -30,8 +30,8 @@ class MyNavigationBar;
 // server again. A deletion goes at once; the list comes again after the
 // user presses "确定" on the server's message.
 //
-// Made through the screen factory ("cellArray", "gotoInt"). Main thread
-// only; made with `create`.
+// Made through the screen factory ("cellArray", "guestsReadWhole", "gotoInt").
+// Main thread only; made with `create`.
 class MyChangZhuPeopleViewController final : public ui::ViewController,
                                              public ServiceFailedWithErrorDelegate,
                                              public ChangeOutcomeDelegate,
@@ -71,6 +71,10 @@ public:
 
     const core::Value& cellArray() const { return m_cellArray; }
     void setCellArray(core::Value guests) { m_cellArray = std::move(guests); }
+    // Whether the guests on show are the last read of them, read whole (every guest naming its id):
+    // the forms opened from the list judge a change read again against them only then.
+    bool guestsReadWhole() const { return m_guestsReadWhole; }
+    void setGuestsReadWhole(bool whole) { m_guestsReadWhole = whole; }
     int gotoInt() const { return m_gotoInt; }
     void setGotoInt(int gotoInt) { m_gotoInt = gotoInt; }
 
@@ -107,6 +111,7 @@ private:
     std::size_t guestCount() const;
 
     core::Value m_cellArray;
+    bool m_guestsReadWhole{false};
     int m_gotoInt{0};
     bool m_fistGoto{false};
     bool m_readingAgain{false}; // the guests are read after a delete whose outcome is unknown

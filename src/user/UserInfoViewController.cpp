@@ -428,8 +428,10 @@ void UserInfoViewController::serviceFinished(int handle) {
     switch (service.myLirvoServiceState()) {
     case MyLirvoService::kUserGetCommonGuest:
         if (!service.userGetCommonGuestArray().isNull())
-            open(kFrequentGuestsScreen,
-                 ScreenValues().set("cellArray", service.userGetCommonGuestArray()).set("gotoInt", Value(0)));
+            open(kFrequentGuestsScreen, ScreenValues()
+                                            .set("cellArray", service.userGetCommonGuestArray())
+                                            .set("guestsReadWhole", Value(service.guestsReadWhole()))
+                                            .set("gotoInt", Value(0)));
         break;
     case MyLirvoService::kMyPermanenHotels:
         if (!service.myPermanenHotelsArray().isNull())

@@ -3,6 +3,7 @@
 #include "booking/LoggedRequest.h"
 #include "booking/StoredZip.h"
 #include "core/FileSystem.h"
+#include "foundation/json/Json.h"
 #include "hotel/MapViewController.h"
 #include "location/LocationError.h"
 #include "location/LocationSimulator.h"
@@ -404,6 +405,118 @@ TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostAndWhoseOrderCannotBeReadAgainS
         ASSERT_TRUE(ui::test::pressAlertButton("确定"));
         server.clearRequests();
         server.clearScript(kInfoPath);
+    }
+}
+
+// A cancel whose answer is lost (the service cancelling) has the detail read the order again, and
+// what that read changed since the cancel says whether it went through, from a read that names this
+// order alone: the same state, not cancelled; a state without the cancel button, cancelled; any other
+// change, it may have been cancelled. A read that names another order (or none), or no state number,
+// settles nothing and leaves the record on show as it was. Where the button stays, the next tap
+// sends this order's id again, and the service answers it.
+TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostIsJudgedByWhatTheOrderReadAgainChanged) {
+    enum class Read { kScripted, kFailing };
+    struct Case {
+        const char* what;
+        std::function<void(Value&)> change; // the record the read again gives, from the stand-in's own
+        Read read;
+        const char* told;
+        bool buttonKept;
+        const char* stateShown;
+    };
+    const auto set = [](const char* key, Value value) {
+        return [key, value](Value& record) { record.set(key, value); };
+    };
+    const auto both = [](const char* status, const char* state) {
+        return [status, state](Value& record) {
+            record.set("status", Value(status));
+            record.set("orderstatus", Value(state));
+        };
+    };
+    const std::vector<Case> cases = {
+        {"the same status and state", [](Value&) {}, Read::kScripted,
+         OrderDetailsViewController::kNotCancelledMessage, true, "已确认"},
+        {"status 4", both("4", "已取消"), Read::kScripted, OrderDetailsViewController::kCancelledMessage,
+         false, "已取消"},
+        {"status 4 as a number", [](Value& record) { record.set("status", Value(4)); }, Read::kScripted,
+         OrderDetailsViewController::kCancelledMessage, false, "已确认"},
+        {"status 7, which has no cancel button", both("7", "已离店"), Read::kScripted,
+         OrderDetailsViewController::kCancelledMessage, false, "已离店"},
+        {"status 3 and 已取消 (another status that keeps the button)", both("3", "已取消"), Read::kScripted,
+         OrderDetailsViewController::kMaybeCancelledMessage, true, "已取消"},
+        {"status 1 with its own state", both("1", "待确认"), Read::kScripted,
+         OrderDetailsViewController::kMaybeCancelledMessage, true, "待确认"},
+        {"only the state text changed", set("orderstatus", Value("已取消")), Read::kScripted,
+         OrderDetailsViewController::kMaybeCancelledMessage, true, "已取消"},
+        {"no orderid", [](Value& record) { record.remove("orderid"); }, Read::kScripted,
+         OrderDetailsViewController::kMaybeCancelledMessage, true, "已确认"},
+        {"another order's id", set("orderid", Value(kWaitingOrder)), Read::kScripted,
+         OrderDetailsViewController::kMaybeCancelledMessage, true, "已确认"},
+        {"no status", [](Value& record) { record.remove("status"); }, Read::kScripted,
+         OrderDetailsViewController::kMaybeCancelledMessage, true, "已确认"},
+        {"a status that is no number", both("已取消", "已取消"), Read::kScripted,
+         OrderDetailsViewController::kMaybeCancelledMessage, true, "已确认"},
+        {"a status that is no whole number", both("4.5", "已取消"), Read::kScripted,
+         OrderDetailsViewController::kMaybeCancelledMessage, true, "已确认"},
+        {"the read failing", nullptr, Read::kFailing, OrderDetailsViewController::kMaybeCancelledMessage,
+         true, "已确认"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.withState([](booking::ServiceState& state) {
+            state.order(kConfirmedOrder)->status = booking::kOrderConfirmed;
+            return 0;
+        });
+        support::runCommand("sqlite3 '" + DataFactory::databasePath() + "' 'delete from HotelOrder'");
+        HotelOrderModel local;
+        local.orderId = kConfirmedOrder;
+        local.orderstatus = "已确认";
+        ASSERT_TRUE(DataFactory::shardDataFactory()->insertToDB(local, DataFactory::kHotelOrder));
+        openStoredOrder(kConfirmedOrder);
+        ASSERT_TRUE(cancelShown());
+        // The read again, from the order as the stand-in gives it before the cancel.
+        if (c.read == Read::kScripted) {
+            Value record = detail->detailDic().mutableCopy();
+            c.change(record);
+            const auto body = json::JSONRepresentation(
+                Value::dictionary({{"isok", Value(1)}, {"msg", Value("")}, {"result", record}}));
+            ASSERT_TRUE(body);
+            server.replaceReply(kInfoPath, *body, 1);
+        } else {
+            server.failWith(kInfoPath, 500, booking::FailBody::Json, false, 1);
+        }
+        server.clearRequests();
+        server.loseReply(kCancelPath, 1);
+        ASSERT_TRUE(ui::test::tapText(OrderDetailsViewController::kCancelTitle));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kInfoPath) >= 1; }, 10));
+        waitForQuiet();
+        server.clearScripts();
+
+        ASSERT_EQ(server.requestCount(kCancelPath), 1u) << "the cancel is sent once";
+        const auto open = ui::test::alerts();
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open[0].message, c.told);
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        EXPECT_EQ(cancelShown(), c.buttonKept);
+        const std::vector<std::string> rows = ui::test::rowTexts(*detail->tableView(), 0);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_NE(rows[0].find(std::string("订单ID：") + kConfirmedOrder), std::string::npos) << rows[0];
+        EXPECT_NE(rows[0].find(c.stateShown), std::string::npos) << rows[0];
+        // The phone's own record follows only a cancel shown as made.
+        EXPECT_EQ(storedOrders(), std::string(kConfirmedOrder) +
+                                      (c.buttonKept ? "|已确认\n" : "|" + std::string(c.stateShown) + "\n"));
+        if (c.buttonKept) {
+            // The next tap sends this order's id again; the stand-in (which cancelled) refuses it.
+            ASSERT_TRUE(ui::test::tapText(OrderDetailsViewController::kCancelTitle));
+            ASSERT_TRUE(server.waitForRequests(kCancelPath, 2, 10));
+            waitForQuiet();
+            EXPECT_EQ(server.requests(kCancelPath).at(1).query.value("orderid"), kConfirmedOrder);
+            const auto refused = ui::test::alerts();
+            ASSERT_EQ(refused.size(), 1u);
+            EXPECT_EQ(refused[0].message, "该订单当前状态不能取消");
+            ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        }
+        server.clearRequests();
     }
 }
 

@@ -141,6 +141,9 @@ struct Call {
     // Where the screen stays after a change not made (or still unknown): whether the user's
     // input is still there for another try.
     std::function<bool()> inputKept;
+    // After an unknown outcome whose read again settles nothing, the next press asks before the
+    // change goes out again (the change may have been made: a second one could double it).
+    bool asksWhileUnsettled{false};
 };
 
 class ChangeOutcomeTableTest : public PhotoUploadTest {
@@ -347,7 +350,7 @@ protected:
             if (judged) {
                 EXPECT_EQ(server.requestCount(call.readPath) - readsBefore, 1u) << "read again once";
                 if (row.readSettlesNothing())
-                    step = call.table->askAgain ? OutcomeStep::kAsksFirst : OutcomeStep::kStays;
+                    step = call.asksWhileUnsettled ? OutcomeStep::kAsksFirst : OutcomeStep::kStays;
                 else if (row.acts == 0)
                     step = OutcomeStep::kStays;
                 else
@@ -381,6 +384,11 @@ protected:
                 settleApp();
                 finishSlides();
                 if (screenAsks) {
+                    // The question and its button are the screen's own words, never missing.
+                    ASSERT_NE(call.table->askAgain, nullptr);
+                    ASSERT_NE(call.table->againButton, nullptr);
+                    EXPECT_STRNE(call.table->askAgain, "");
+                    EXPECT_STRNE(call.table->againButton, "");
                     ASSERT_EQ(ui::test::alerts().size(), 1u);
                     EXPECT_EQ(ui::test::alerts()[0].message, call.table->askAgain);
                     EXPECT_EQ(ui::test::alerts()[0].buttons,
@@ -444,9 +452,11 @@ protected:
     }
     // The user centre's guest list, showing the member's guests as the stand-in has them.
     std::shared_ptr<MyChangZhuPeopleViewController> pushGuestList() {
-        return pushScreen<MyChangZhuPeopleViewController>(
-            MyChangZhuPeopleViewController::kClassName,
-            ScreenValues().set("cellArray", memberGuests()).set("gotoInt", Value(0)));
+        return pushScreen<MyChangZhuPeopleViewController>(MyChangZhuPeopleViewController::kClassName,
+                                                          ScreenValues()
+                                                              .set("cellArray", memberGuests())
+                                                              .set("guestsReadWhole", Value(true))
+                                                              .set("gotoInt", Value(0)));
     }
 
     // ---- state of the stand-in ----
@@ -837,8 +847,11 @@ TEST_F(ChangeOutcomeTableTest, AddingAGuestInTheUserCentre) {
     Call call = callOf("guest added", AddPeopleViewController::kOutcomes, kGuestListPath);
     call.open = [&] {
         name = "客人" + std::to_string(++rowNumber);
-        pushGuestList();
-        form = pushScreen<AddPeopleViewController>(AddPeopleViewController::kClassName);
+        // As the list opens it: with the guests it shows, read whole.
+        auto list = pushGuestList();
+        form = pushScreen<AddPeopleViewController>(
+            AddPeopleViewController::kClassName,
+            ScreenValues().set("listedGuests", list->cellArray()).set("guestsReadWhole", Value(true)));
         form->textField0().setText("10098765498");
         form->textField1().setText(name);
         shown = form;
@@ -848,6 +861,7 @@ TEST_F(ChangeOutcomeTableTest, AddingAGuestInTheUserCentre) {
     call.inputKept = [&] {
         return form->textField1().text() == name && form->textField0().text() == "10098765498";
     };
+    call.asksWhileUnsettled = true;
     runTable(call);
 }
 
@@ -867,6 +881,7 @@ TEST_F(ChangeOutcomeTableTest, ChangingAGuestInTheUserCentre) {
                 .set(
                     "beforeDictionary",
                     Value::dictionary({{"id", Value(id)}, {"name", Value(before)}, {"phone", "10098765499"}}))
+                .set("guestsReadWhole", Value(true))
                 .setObject("delegate", std::weak_ptr<ModifPeopleDelegate>(list), "<list>"));
         form->textField0().setText(name);
         shown = form;
@@ -874,6 +889,7 @@ TEST_F(ChangeOutcomeTableTest, ChangingAGuestInTheUserCentre) {
     call.press = [&] { ASSERT_TRUE(tapAction(*form, "submit")); };
     call.acted = [&] { return guestsNamed(name); };
     call.inputKept = [&] { return form->textField0().text() == name; };
+    call.asksWhileUnsettled = true;
     runTable(call);
 }
 
@@ -909,6 +925,8 @@ class GuestPickerOutcomeTest : public ChangeOutcomeTableTest {
 protected:
     Call pickerCall(const std::string& what, const ChangeOutcomeTable& table) {
         Call call = callOf("the guest picker's " + what, table, kGuestListPath);
+        // As the user centre's forms do: after "may have been", the next press asks first.
+        call.asksWhileUnsettled = true;
         call.open = [this] {
             name = "客" + std::to_string(++rowNumber);
             const std::string userid = memberId();
@@ -953,6 +971,17 @@ TEST_F(GuestPickerOutcomeTest, RenamingAGuest) {
         ASSERT_TRUE(ui::test::tap(cell->doneButton()));
     };
     call.acted = [&] { return guestsNamed(name); };
+    // A new name not made, or whose outcome is unknown: the row is open again holding the name typed,
+    // so one tap on its done button sends it again (or asks first).
+    call.inputKept = [&] {
+        auto cell = picker->cellForRow(1);
+        return cell && cell->valueTextField().isEnabled() && cell->valueTextField().text() == name;
+    };
+    call.pressAgain = [&] {
+        auto cell = picker->cellForRow(1);
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+    };
     runTable(call);
 }
 

@@ -439,7 +439,200 @@ TEST_F(CustomerPickerTest, SignedInALostDeleteOrRenameWhoseGuestsCannotBeReadSay
         EXPECT_EQ(sent(c.rename ? kModifyGuestPath : kDeleteGuestPath).size(), 1u);
         EXPECT_EQ(alertMessages(), std::vector<std::string>{c.message});
         acknowledgeAlerts();
-        EXPECT_EQ(shownNames(*picker), before);
+        // The guests as last read; a new name's row open again holding the name typed.
+        ASSERT_EQ(picker->dataArray().size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_EQ(picker->dataArray()[i]->name, before[i]);
+        std::vector<std::string> shown = before;
+        if (c.rename)
+            shown[0] = "李名";
+        EXPECT_EQ(shownNames(*picker), shown);
+        EXPECT_EQ(picker->cellForRow(1)->valueTextField().isEnabled(), c.rename);
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+    }
+}
+
+// The picker's add or new name whose outcome is unknown is judged by the guests read again against
+// the list on show, and only a list read whole can show that a guest found is this press's doing:
+// after the list's last read failed (here the read after another guest's add), a guest found is
+// only there, said so, with nothing offered to send again, so a press that never reached the
+// service is never taken as made and a guest already on the service is never doubled.
+TEST_F(CustomerPickerTest, SignedInAnAddOrNewNameAfterAFailedListReadIsNeverClaimedByTheOldList) {
+    signIn();
+    constexpr const char* kName = "张三";
+    const char* const addedAlready = CustomerViewController::kAddOutcomes.alreadyThere;
+    const char* const renamedAlready = CustomerViewController::kModifyOutcomes.alreadyThere;
+    ASSERT_NE(addedAlready, nullptr);
+    ASSERT_NE(renamedAlready, nullptr);
+    struct Case {
+        const char* what;
+        bool rename;        // the first guest given the name, else a guest added by it
+        bool listReadFails; // the read after another guest's add failed, so the list on show is old
+        bool madeBefore;    // the name is on the service already (an earlier add, or another screen's rename)
+        bool reaches;       // the press reaches the service (its answer lost), else it is dropped unseen
+        const char* told;   // "": nothing (the list shows what was made)
+        int onService;      // guests named so afterwards
+    };
+    const std::vector<Case> cases = {
+        {"add, the list read whole, the press reaching", false, false, false, true, "", 1},
+        {"add, the list read whole, the press dropped", false, false, false, false,
+         CustomerViewController::kNotAddedMessage, 0},
+        {"add, the list unread, the press reaching", false, true, false, true, addedAlready, 1},
+        {"add, the list unread, the press dropped", false, true, false, false,
+         CustomerViewController::kNotAddedMessage, 0},
+        {"add made before, the list unread, the press dropped", false, true, true, false, addedAlready, 1},
+        {"new name, the list read whole, the press reaching", true, false, false, true, "", 1},
+        {"new name, the list read whole, the press dropped", true, false, false, false,
+         CustomerViewController::kNotModifiedMessage, 0},
+        {"new name, the list unread, the press reaching", true, true, false, true, renamedAlready, 1},
+        {"new name, the list unread, the press dropped", true, true, false, false,
+         CustomerViewController::kNotModifiedMessage, 0},
+        {"new name made before, the list unread, the press dropped", true, true, true, false, renamedAlready,
+         1},
+    };
+    const std::vector<booking::Guest> seeded = server.withState(
+        [](booking::ServiceState& state) { return state.userByMobile(kGuestMember)->guests; });
+    const auto namedOnService = [&](const std::string& name) {
+        return server.withState([&](booking::ServiceState& state) {
+            int found = 0;
+            for (const booking::Guest& guest : state.userByMobile(kGuestMember)->guests)
+                found += guest.name == name ? 1 : 0;
+            return found;
+        });
+    };
+    const auto add = [&](CustomerViewController& picker, const std::string& name) {
+        const std::size_t reads = server.requestCount(kGuestListPath);
+        fill(*picker.customerLabel(), name);
+        ASSERT_TRUE(ui::test::tap(*picker.addAccessoryView()));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) > reads; }, 10));
+        settleApp();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.withState([&](booking::ServiceState& state) {
+            state.userByMobile(kGuestMember)->guests = seeded;
+            return 0;
+        });
+        auto picker = openPicker();
+        ASSERT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}));
+        if (c.madeBefore && c.rename) {
+            // Another screen gives the first guest the name.
+            server.withState([&](booking::ServiceState& state) {
+                state.userByMobile(kGuestMember)->guests.at(0).name = kName;
+                return 0;
+            });
+        }
+        if (c.listReadFails) {
+            // An add told done whose read of the guests afterwards fails: the list on show lacks it.
+            server.failWithStatus(kGuestListPath, 500, 1);
+            add(*picker, c.madeBefore && !c.rename ? kName : "赵六");
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{CustomerViewController::kAddedUnreadMessage});
+            acknowledgeAlerts();
+        }
+        const char* path = c.rename ? kModifyGuestPath : kAddGuestPath;
+        if (c.reaches)
+            server.loseReply(path, 1);
+        else
+            server.dropConnection(path, 1);
+        const std::size_t sentBefore = server.requestCount(path);
+        if (c.rename) {
+            const std::size_t reads = server.requestCount(kGuestListPath);
+            renameRow(*picker, 1, kName);
+            ASSERT_TRUE(
+                support::spinMainUntil([&] { return server.requestCount(kGuestListPath) > reads; }, 10));
+            settleApp();
+        } else {
+            add(*picker, kName);
+        }
+        EXPECT_EQ(server.requestCount(path), sentBefore + 1);
+        if (*c.told == '\0') {
+            EXPECT_TRUE(alertMessages().empty());
+        } else {
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{c.told});
+            ASSERT_EQ(ui::test::alerts().size(), 1u);
+            EXPECT_EQ(ui::test::alerts()[0].buttons, std::vector<std::string>{"确定"})
+                << "nothing to send again";
+        }
+        acknowledgeAlerts();
+        EXPECT_EQ(namedOnService(kName), c.onService);
+        if (!c.rename) {
+            // A guest there leaves the add row empty, as after done; one not there keeps the name.
+            EXPECT_EQ(picker->customerLabel()->text(), c.onService ? "" : kName);
+        }
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+        server.clearScripts();
+        server.clearRequests();
+    }
+}
+
+// After "may have been added / changed / deleted" (the answer lost, the guests unreadable), the next
+// press of that kind asks first, as the user centre's forms do; "取消" sends nothing, the again
+// button sends it once. A new name's row is open again holding the name typed, so one tap on its
+// done button is that next press.
+TEST_F(CustomerPickerTest, SignedInTheNextPressAfterAChangeThatMayHaveBeenMadeAsksFirst) {
+    signIn();
+    struct Case {
+        const char* what;
+        const ChangeOutcomeTable& table;
+        std::function<void(CustomerViewController&)> press;
+        std::function<void(CustomerViewController&)> pressAgain;
+    };
+    const auto tapDone = [](CustomerViewController& picker) {
+        auto cell = picker.cellForRow(1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->valueTextField().isEnabled()) << "the row is open";
+        EXPECT_EQ(cell->valueTextField().text(), "李名") << "holding the name typed";
+        ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+    };
+    const auto tapAdd = [](CustomerViewController& picker) {
+        EXPECT_EQ(picker.customerLabel()->text(), "张伟") << "the name kept";
+        ASSERT_TRUE(ui::test::tap(*picker.addAccessoryView()));
+    };
+    const auto tapDelete = [](CustomerViewController& picker) {
+        ASSERT_TRUE(ui::test::tap(picker.cellForRow(1)->deleteButton()));
+    };
+    const Case cases[] = {
+        {"add", CustomerViewController::kAddOutcomes,
+         [](CustomerViewController& picker) {
+             fill(*picker.customerLabel(), "张伟");
+             ASSERT_TRUE(ui::test::tap(*picker.addAccessoryView()));
+         },
+         tapAdd},
+        {"new name", CustomerViewController::kModifyOutcomes,
+         [this](CustomerViewController& picker) { renameRow(picker, 1, "李名"); }, tapDone},
+        {"delete", CustomerViewController::kDeleteOutcomes, tapDelete, tapDelete},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        auto picker = openPicker();
+        server.loseReply(c.table.path, 1);
+        server.failWithStatus(kGuestListPath, 500, 1);
+        c.press(*picker);
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.table.unknown.text});
+        acknowledgeAlerts();
+
+        for (const char* answer : {"取消", c.table.againButton}) {
+            SCOPED_TRACE(answer);
+            const std::size_t sent = server.requestCount(c.table.path);
+            c.pressAgain(*picker);
+            settleApp();
+            ASSERT_EQ(ui::test::alerts().size(), 1u);
+            EXPECT_EQ(ui::test::alerts()[0].message, c.table.askAgain);
+            EXPECT_EQ(ui::test::alerts()[0].buttons, (std::vector<std::string>{"取消", c.table.againButton}));
+            EXPECT_EQ(server.requestCount(c.table.path), sent) << "nothing goes out before the answer";
+            ASSERT_TRUE(ui::test::pressAlertButton(answer));
+            settleApp();
+            const bool again = std::string(answer) != "取消";
+            ASSERT_TRUE(support::spinMainUntil(
+                [&] { return server.requestCount(c.table.path) == sent + (again ? 1 : 0); }, 10));
+            settleApp();
+            acknowledgeAlerts();
+        }
         ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
         finishSlides();
     }

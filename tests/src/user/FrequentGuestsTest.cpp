@@ -24,9 +24,11 @@ protected:
     // What the user centre does: the guests from the server, then the list with them.
     std::shared_ptr<MyChangZhuPeopleViewController> openList() { return openListWith(serverGuests()); }
     std::shared_ptr<MyChangZhuPeopleViewController> openListWith(const Value& guests) {
-        auto list = pushScreen<MyChangZhuPeopleViewController>(
-            MyChangZhuPeopleViewController::kClassName,
-            ScreenValues().set("cellArray", guests).set("gotoInt", Value(0)));
+        auto list = pushScreen<MyChangZhuPeopleViewController>(MyChangZhuPeopleViewController::kClassName,
+                                                               ScreenValues()
+                                                                   .set("cellArray", guests)
+                                                                   .set("guestsReadWhole", Value(true))
+                                                                   .set("gotoInt", Value(0)));
         EXPECT_NE(list, nullptr);
         return list;
     }
@@ -160,7 +162,10 @@ TEST_F(FrequentGuestsTest, AnAddWhoseAnswerIsLostIsSentOnceAndTheListIsReadAgain
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server.clearRequests();
-        auto form = pushScreen<AddPeopleViewController>(AddPeopleViewController::kClassName);
+        // As the list opens it: with the guests it shows, read whole.
+        auto form = pushScreen<AddPeopleViewController>(
+            AddPeopleViewController::kClassName,
+            ScreenValues().set("listedGuests", list->cellArray()).set("guestsReadWhole", Value(true)));
         c.script();
         fill(form->textField0(), "10020138000");
         fill(form->textField1(), c.name);
@@ -191,6 +196,142 @@ TEST_F(FrequentGuestsTest, AnAddWhoseAnswerIsLostIsSentOnceAndTheListIsReadAgain
         const std::vector<std::string> rows = guestRows(*list);
         EXPECT_EQ(std::count(rows.begin(), rows.end(), std::string(c.name) + " 10020138000"), c.added)
             << rows.size();
+    }
+}
+
+// An add or a change whose outcome is unknown is judged by the guests the form reads again against
+// the list it was opened from, and only a list read whole can show that a guest found is this
+// press's doing. After the list's last read failed, a guest found is only there: the form says so
+// and closes as after done, offering nothing to send again, so a press that never reached the
+// service is never told as made, and a guest already on the service is never doubled.
+TEST_F(FrequentGuestsTest, AnAddOrChangeAfterTheListFailedToReadIsNeverClaimedByTheOldList) {
+    constexpr const char* kName = "张三";
+    constexpr const char* kMobile = "10020138000";
+    const char* const notSaved = AddPeopleViewController::kNotSavedMessage;
+    const char* const addedAlready = AddPeopleViewController::kOutcomes.alreadyThere;
+    const char* const changedAlready = ModifPeopleViewController::kOutcomes.alreadyThere;
+    struct Case {
+        const char* what;
+        bool change;        // the edit form gives the first guest the name, else the add form adds a guest
+        bool listReadFails; // the list's read as it came back to the screen failed
+        bool madeBefore;    // an earlier press, told done, made the very add or change
+        bool reaches;       // the press reaches the service (its answer lost), else it is dropped unseen
+        const char* told;
+        bool closes;
+        int onService; // guests holding the name afterwards
+    };
+    const std::vector<Case> cases = {
+        {"add, the list read whole, the press reaching", false, false, false, true, "添加成功", true, 1},
+        {"add, the list read whole, the press dropped", false, false, false, false, notSaved, false, 0},
+        {"add, the list unread, the press reaching", false, true, false, true, addedAlready, true, 1},
+        {"add, the list unread, the press dropped", false, true, false, false, notSaved, false, 0},
+        {"add made before, the list unread, the press dropped", false, true, true, false, addedAlready, true,
+         1},
+        {"add made before, the list read whole, the press dropped", false, false, true, false, addedAlready,
+         true, 1},
+        {"change, the list read whole, the press reaching", true, false, false, true, "修改成功", true, 1},
+        {"change, the list read whole, the press dropped", true, false, false, false, notSaved, false, 0},
+        {"change, the list unread, the press reaching", true, true, false, true, changedAlready, true, 1},
+        {"change, the list unread, the press dropped", true, true, false, false, notSaved, false, 0},
+        {"change made before, the list unread, the press dropped", true, true, true, false, changedAlready,
+         true, 1},
+        {"change made before, the list read whole, the press dropped", true, false, true, false,
+         changedAlready, true, 1},
+    };
+    ASSERT_NE(addedAlready, nullptr);
+    ASSERT_NE(changedAlready, nullptr);
+    const std::vector<booking::Guest> seeded = server.withState(
+        [](booking::ServiceState& state) { return state.userByMobile(kGuestMember)->guests; });
+    const auto namedOnService = [&] {
+        return server.withState([&](booking::ServiceState& state) {
+            int found = 0;
+            for (const booking::Guest& guest : state.userByMobile(kGuestMember)->guests)
+                found += guest.name == kName ? 1 : 0;
+            return found;
+        });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.withState([&](booking::ServiceState& state) {
+            state.userByMobile(kGuestMember)->guests = seeded;
+            return 0;
+        });
+        auto list = openList();
+        const char* path = c.change ? kModifyGuestPath : kAddGuestPath;
+        std::shared_ptr<GuestFormViewController> form;
+        const auto openForm = [&] {
+            if (c.change)
+                ASSERT_TRUE(
+                    ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kEditTagBase)));
+            else
+                ASSERT_TRUE(ui::test::tapRow(list->addTableView(), {0, 0}));
+            finishSlides();
+            form = std::dynamic_pointer_cast<GuestFormViewController>(top());
+            ASSERT_NE(form, nullptr);
+            if (c.change) {
+                form->textField0().setText(kName);
+            } else {
+                form->textField0().setText(kMobile);
+                form->textField1().setText(kName);
+            }
+        };
+        // The list comes back to the screen and reads the guests: that read fails, or not.
+        const auto backToTheList = [&](const std::function<void()>& leave) {
+            const std::size_t reads = server.requestCount(kGuestListPath);
+            if (c.listReadFails)
+                server.failWith(kGuestListPath, 500, booking::FailBody::Json, false, 1);
+            leave();
+            finishSlides();
+            ASSERT_TRUE(
+                support::spinMainUntil([&] { return server.requestCount(kGuestListPath) > reads; }, 10));
+            settleApp();
+            acknowledgeAlerts();
+            ASSERT_EQ(top(), list);
+        };
+        if (c.madeBefore) {
+            openForm();
+            ASSERT_TRUE(tapAction(*form, "submit"));
+            ASSERT_TRUE(support::spinMainUntil([&] { return !alertMessages().empty(); }, 10));
+            settleApp();
+            ASSERT_EQ(namedOnService(), 1);
+            backToTheList([&] { pressOk(); });
+        } else if (c.listReadFails) {
+            openForm();
+            backToTheList([&] { ASSERT_TRUE(tapAction(*form, "back")); });
+        }
+        openForm();
+        if (c.reaches)
+            server.loseReply(path, 1);
+        else
+            server.dropConnection(path, 1);
+        const std::size_t sentBefore = server.requestCount(path);
+        const std::size_t readsBefore = server.requestCount(kGuestListPath);
+        ASSERT_TRUE(tapAction(*form, "submit"));
+        ASSERT_TRUE(
+            support::spinMainUntil([&] { return server.requestCount(kGuestListPath) > readsBefore; }, 10));
+        settleApp();
+        EXPECT_EQ(server.requestCount(path), sentBefore + 1);
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.told});
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        EXPECT_EQ(ui::test::alerts()[0].buttons, std::vector<std::string>{"确定"}) << "nothing to send again";
+        pressOk();
+        finishSlides();
+        settleApp();
+        acknowledgeAlerts();
+        if (c.closes) {
+            EXPECT_EQ(top(), list) << "closed as after done";
+        } else {
+            EXPECT_EQ(top(), form) << "the form stays for another try";
+            EXPECT_EQ(form->textField0().text(), c.change ? kName : kMobile);
+            ASSERT_TRUE(tapAction(*form, "back"));
+            finishSlides();
+            settleApp();
+        }
+        EXPECT_EQ(namedOnService(), c.onService);
+        ASSERT_TRUE(tapAction(*list, "back"));
+        finishSlides();
+        server.clearScripts();
+        server.clearRequests();
     }
 }
 
