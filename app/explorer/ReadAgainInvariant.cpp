@@ -44,7 +44,7 @@ const ChangeOutcomeTable* const kAskingTables[] = {
     &CustomerViewController::kDeleteOutcomes, &MyChangZhuPeopleViewController::kDeleteOutcomes,
 };
 
-enum Kind { kSaysNotThere, kSaysDone, kSaysUnknown };
+enum Kind { kSaysNotThere, kSaysDone, kSaysUnknown, kSaysAlreadyThere };
 
 std::string readAgainAlertKey(const ui::test::AlertInfo& alert) {
     return alert.title + "\n" + alert.message;
@@ -261,6 +261,10 @@ std::optional<std::string> ReadAgainInvariant::judgeText(const ChangeOutcomeTabl
                            : std::string("no read before it")) +
                    "): the guest found may be one an earlier press made";
         break;
+    case kSaysAlreadyThere:
+        if (shows != Shows::kChange)
+            return after + ": " + readWords + ", and only a read that shows it may say it is there already";
+        break;
     case kSaysUnknown:
         if (shows == Shows::kChange || shows == Shows::kNoChange)
             return after + ": " + readWords +
@@ -309,6 +313,7 @@ std::optional<std::string> ReadAgainInvariant::afterStep() {
             if (table->unknown.then != OutcomeStep::kReadsAgain)
                 continue;
             const int kind = says(table->notThere)       ? kSaysNotThere
+                             : says(table->alreadyThere) ? kSaysAlreadyThere
                              : says(table->done.text)    ? kSaysDone
                              : says(table->unknown.text) ? kSaysUnknown
                                                          : -1;
@@ -339,7 +344,7 @@ std::optional<std::string> ReadAgainInvariant::afterStep() {
                     return asking.screen.lock() == shown && asking.table == table;
                 });
                 m_asking.push_back({shown, table, sent.empty() ? 0 : sent.back().sequence});
-            } else if (says(table->notThere) || says(table->done.text)) {
+            } else if (says(table->notThere) || says(table->alreadyThere) || says(table->done.text)) {
                 std::erase_if(m_asking, [&](const Asking& asking) {
                     return asking.screen.lock() == shown && asking.table == table;
                 });

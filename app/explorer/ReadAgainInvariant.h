@@ -27,6 +27,7 @@ namespace lirvo::explorer {
 // - done's text only when that read shows the change and the last read before the change was whole
 //   (every guest with an id): over a list not read whole, a guest found may be one an earlier press
 //   made;
+// - the table's already-there text only when that read shows the change;
 // - the unknown text only when that read failed or was not whole.
 // And the question first: after a screen said its change may have been made, on a table that asks
 // first (`askAgain`), that screen sends the change again only from its again-button.
