@@ -280,6 +280,11 @@ std::optional<std::string> ReadAgainInvariant::afterStep() {
     const std::shared_ptr<ui::ViewController> shown = kit::visibleScreen();
     // A screen asking first sends its change again only from its again-button.
     std::erase_if(m_asking, [](const Asking& asking) { return asking.screen.expired(); });
+    // Its again-button pressed (its question may be up over another screen, a message's): the change
+    // may go out, in this step or, still on its way, a later one.
+    for (Asking& asking : m_asking)
+        if (m_lineBefore == std::string("press \"") + asking.table->againButton + "\"")
+            asking.answered = true;
     if (const std::shared_ptr<ui::ViewController> before = m_screenBefore.lock()) {
         for (auto it = m_asking.begin(); it != m_asking.end();) {
             if (it->screen.lock() != before) {
@@ -292,7 +297,7 @@ std::optional<std::string> ReadAgainInvariant::afterStep() {
                 ++it;
                 continue;
             }
-            if (m_lineBefore != std::string("press \"") + it->table->againButton + "\"")
+            if (!it->answered)
                 return std::string("request ") + std::to_string(sent.back().sequence) + " of " +
                        it->table->path + " went out with `" + m_lineBefore +
                        "` after the screen said its change may have been made (" +
@@ -309,6 +314,11 @@ std::optional<std::string> ReadAgainInvariant::afterStep() {
             return text && (alert.message == text || alert.title == text);
         };
         const std::string told = "「" + (alert.message.empty() ? alert.title : alert.message) + "」";
+        // (Tables that share a text, the user centre's add and change, are told apart by the call sent
+        // last.)
+        const ChangeOutcomeTable* teller = nullptr;
+        int toldKind = -1;
+        std::size_t newest = 0;
         for (const ChangeOutcomeTable* table : kGuestTables) {
             if (table->unknown.then != OutcomeStep::kReadsAgain)
                 continue;
@@ -319,10 +329,17 @@ std::optional<std::string> ReadAgainInvariant::afterStep() {
                                                          : -1;
             if (kind < 0)
                 continue;
-            if (std::optional<std::string> broken = judgeText(*table, told, kind))
-                return broken;
-            break;
+            const std::vector<booking::LoggedRequest> sent = m_requests(table->path);
+            const std::size_t last = sent.empty() ? 0 : sent.back().sequence;
+            if (!teller || last > newest) {
+                teller = table;
+                toldKind = kind;
+                newest = last;
+            }
         }
+        if (teller)
+            if (std::optional<std::string> broken = judgeText(*teller, told, toldKind))
+                return broken;
         {
             const ChangeOutcomeTable& cancel = OrderDetailsViewController::kCancelOutcomes;
             const int kind = says(cancel.notThere)       ? kSaysNotThere

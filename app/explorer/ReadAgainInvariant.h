@@ -72,6 +72,7 @@ private:
         std::weak_ptr<ui::ViewController> screen;
         const ChangeOutcomeTable* table{nullptr};
         std::size_t sequence{0};
+        bool answered{false}; // its again-button pressed since
     };
     std::vector<Asking> m_asking;
     std::size_t m_judgedUpTo{0};
