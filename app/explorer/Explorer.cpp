@@ -443,7 +443,7 @@ std::string Explorer::nextLine() {
             Errand::Guests,      Errand::GuestModify, Errand::GuestModify, Errand::GuestModify,
             Errand::GuestModify, Errand::GuestModify, Errand::GuestModify, Errand::GuestDelete,
             Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::Comment,
-            Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::Comment,
+            Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::Register,
             Errand::PhotoWall,   Errand::Feedback,    Errand::StayPhoto,   Errand::StayPhoto,
             Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,
             Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,
@@ -876,6 +876,16 @@ std::string Explorer::aimedFault() {
     // A guest's rename or delete too, from the user centre and from the booking form's picker alike:
     // the lists must then show the change the service made.
     if ((path == "/v20/userModifyCommonGuest.php" || path == "/v20/userDelCommonGuest.php") && draw(4) == 0)
+        return {};
+    // And the plain path of the calls the walk sends only off its errands: a guest's add (the user
+    // centre's and the picker's), the reset code, the saved card's booking and a stay photo's upload
+    // now and then; a registration one time in two, where the stand-in refuses a member's number in
+    // its own words.
+    if ((path == "/v20/userAddCommonGuest.php" || path == "/v20/sendResetPasswordCode.php" ||
+         path == "/v20/postUserImage.php" || screen == "AssureForm2ViewController") &&
+        draw(4) == 0)
+        return {};
+    if (path == "/v20/userRegister.php" && draw(2) == 0)
         return {};
     // Every kind the stand-in has: not acted (failed, dropped, a reply in its place, cut), acted
     // (its answer lost, held past the time-out, failed or cut after acting, rewritten).

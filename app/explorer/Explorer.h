@@ -139,6 +139,9 @@ private:
     // The name a guest's form shows (its field's text that is no phone number), when it shows once
     // on the screen; empty otherwise.
     static std::string guestNameField();
+    // The 后四位 of the signed-in member's saved card of the bank the saved-card form shows (else of
+    // their first card), as the booking stand-in holds it; empty when the member has none.
+    std::string savedCardTail();
 
     launcher::LauncherOptions m_options;
     std::ostream& m_out;

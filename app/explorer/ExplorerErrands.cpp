@@ -3,10 +3,12 @@
 // photo) and the rows tapped on the way. The walk that calls them is Explorer.cpp.
 #include "explorer/Explorer.h"
 
+#include "booking/BookingServer.h"
 #include "core/ValueText.h"
 #include "explorer/ErrandMoves.h"
 #include "explorer/FieldKind.h"
 #include "hotel/AssureForm1ViewController.h"
+#include "hotel/BankViewController.h"
 #include "hotel/DateStyleViewCell.h"
 #include "hotel/DetailViewCell.h"
 #include "hotel/HotelDetailViewController.h"
@@ -16,6 +18,7 @@
 #include "photos/ImagePickerController.h"
 #include "review/PhotoSecondViewController.h"
 #include "review/PhotoTitleViewController.h"
+#include "service/MyLirvoObject.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
@@ -200,6 +203,32 @@ std::string Explorer::errandStep() {
     if (offered("tap [MengZhaoAction:]"))
         return "tap [MengZhaoAction:]";
     return draw(2) == 0 ? "back" : "tap-tab 4";
+}
+
+std::string Explorer::savedCardTail() {
+    booking::BookingServer* server = m_launcher ? m_launcher->bookingServer() : nullptr;
+    if (!server || !server->isRunning())
+        return {};
+    // The bank the form shows, by its code.
+    std::string bank;
+    if (const std::shared_ptr<ui::Window> window = kit::keyWindow())
+        for (const auto& cell : ui::test::findViews<DateStyleViewCell>(*window))
+            if (cell->titleLabel().text() == "所属银行") {
+                const core::Value banks = BankViewController::builtInBanks();
+                for (const core::Value& each : banks.items())
+                    if (core::textOrEmpty(each["name"]) == cell->valueLabel().text())
+                        bank = core::textOrEmpty(each["code"]);
+            }
+    const std::string userid = MyLirvoObject::sharedMyLirvoObject()->userid();
+    return server->withState([&](booking::ServiceState& state) -> std::string {
+        const booking::User* user = state.userById(userid);
+        if (!user || user->cards.empty())
+            return {};
+        for (const booking::SavedCard& card : user->cards)
+            if (card.bank == bank)
+                return card.lastFour;
+        return user->cards.front().lastFour;
+    });
 }
 
 std::string Explorer::guestNameField() {
@@ -682,17 +711,20 @@ std::string Explorer::bookingStep() {
         if (!removes.empty() && draw(3) != 0 &&
             !firstUntaken({"guest deleted", "guest deleted again"}).empty())
             return removes[draw(removes.size())];
-        // Now and then a guest renamed by its row's button (once a booking): a character typed after
-        // the name it holds, so the service is sent a name other than the one it has, and 确定.
+        // Often a guest renamed by its row's button (once a booking): a character typed after the name
+        // it holds, so the service is sent a name other than the one it has, and 确定.
         const std::vector<std::string> edits = startingWith(actions, "tap \"[img: edit_button");
-        if (!edits.empty() && draw(4) == 0 && !firstUntaken({"guest renamed"}).empty()) {
+        if (!edits.empty() && draw(2) == 0 && !firstUntaken({"guest renamed"}).empty()) {
             m_planned.push_back("type " + commandQuoted(kRenameSuffix));
             m_planned.push_back("tap \"确定\"");
             return edits[draw(edits.size())];
         }
         if (firstUntaken({"guest chosen 1", "guest chosen 2"}).empty())
             return "back";
-        if (!radios.empty())
+        // A new guest's name added now and then though guests are listed (once a booking), else one
+        // of them chosen.
+        if (!radios.empty() &&
+            !(offered("tap \"姓名\"") && draw(3) == 0 && !firstUntaken({"guest added"}).empty()))
             return radios[draw(radios.size())];
         if (offered("tap \"姓名\"")) {
             m_planned.push_back("type " + commandQuoted(FieldKind::good(FieldKind::Name)[draw(2)]));
@@ -730,6 +762,17 @@ std::string Explorer::bookingStep() {
         const auto other = ui::test::findVisibleViewsWithText("使用其他银行信用卡");
         if (other.size() == 1 && draw(10) == 0 && !firstUntaken({"other card", "other card again"}).empty())
             return tapAt(*other.front());
+        // Its bank picked, the 后四位 of the signed-in member's own card of that bank, as the stand-in
+        // holds it, mostly; now and then another number.
+        if (m_bookingTaken.count("tap-at 160 96") != 0 && offered("tap \"后四位\"") &&
+            !firstUntaken({"card tail"}).empty()) {
+            static const char* const others[] = {"0019", "00271", "9999"};
+            std::string tail = savedCardTail();
+            if (tail.empty() || draw(5) == 0)
+                tail = others[draw(std::size(others))];
+            m_planned.push_back("type " + commandQuoted(tail));
+            return "tap \"后四位\"";
+        }
         return guaranteeForm({"tap-at 160 96"});
     }
     if (screen == "AssureForm1ViewController") {

@@ -5,6 +5,8 @@ namespace lirvo::explorer {
 void ExplorerInvariants::setRequests(Requests requests) {
     m_price.setRequests(requests);
     m_outcome.setRequests(requests);
+    m_sentAsShown.setRequests(requests);
+    m_readAgain.setRequests(requests);
     m_historyDetail.setRequests(requests);
     m_listState.setRequests(requests);
     m_commentList.setRequests(requests);
@@ -16,7 +18,9 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
     m_before = ScreenBefore::read(line);
     m_rows.beforeStep();
     m_price.beforeStep();
+    m_sentAsShown.beforeStep();
     m_outcome.beforeStep(line);
+    m_readAgain.beforeStep(line);
     m_historyDetail.beforeStep(line);
     m_listState.beforeStep(line);
     m_session.beforeStep(m_before);
@@ -41,8 +45,12 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
         return broken;
     if (std::optional<Broken> broken = m_booking.afterStep(facts, m_before))
         return broken;
+    if (std::optional<std::string> broken = m_sentAsShown.afterStep())
+        return Broken{"sent-as-shown", *broken};
     if (std::optional<std::string> broken = m_outcome.afterStep())
         return Broken{"outcome", *broken};
+    if (std::optional<std::string> broken = m_readAgain.afterStep())
+        return Broken{"read-again", *broken};
     if (std::optional<std::string> broken = m_historyDetail.afterStep())
         return Broken{"detail", *broken};
     // A list is at rest once nothing is in flight and no read waits to go out.

@@ -10,9 +10,11 @@
 #include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
 #include "explorer/PriceInvariant.h"
+#include "explorer/ReadAgainInvariant.h"
 #include "explorer/RowsInvariant.h"
 #include "explorer/ScreenBefore.h"
 #include "explorer/SecretsInvariant.h"
+#include "explorer/SentAsShownInvariant.h"
 #include "explorer/SentOnceInvariant.h"
 #include "explorer/SessionInvariant.h"
 #include "explorer/SpinnerInvariant.h"
@@ -79,7 +81,9 @@ private:
     SessionInvariant m_session;
     SentOnceInvariant m_sentOnce;
     BookingInvariant m_booking;
+    SentAsShownInvariant m_sentAsShown;
     OutcomeInvariant m_outcome;
+    ReadAgainInvariant m_readAgain;
     HistoryDetailInvariant m_historyDetail;
     ListStateInvariant m_listState;
     CommentListInvariant m_commentList;

@@ -90,6 +90,15 @@ const char* fateWord(OutcomeInvariant::Fate fate) {
     return "the service took it and its answer told neither";
 }
 
+// What became of `request`, told as its fate: one the stand-in still holds has not reached the
+// service, though it may yet.
+std::string fateWord(const booking::LoggedRequest& request, OutcomeInvariant::Fate fate) {
+    if (fate == OutcomeInvariant::Fate::kUntold && !request.served &&
+        OutcomeInvariant::heldAtTheService(request))
+        return "held by the stand-in, not served yet (it may still reach the service)";
+    return fateWord(fate);
+}
+
 // A screen that sends a change, and the change's table. A guest's form goes back to its list for
 // a read again (the list reads the guests), so there reading again closes it too.
 struct Sender {
@@ -468,7 +477,7 @@ std::optional<std::string> OutcomeInvariant::checkPhotoTiles() {
             if (!fits)
                 return "the stay photo's tile " + std::to_string(index + 1) + " is marked " +
                        photoStatusWords(photo->status) + " (status " + std::to_string(photo->status) +
-                       ") after " + described(last) + ": " + fateWord(fate) + ", and its row (" +
+                       ") after " + described(last) + ": " + fateWord(last, fate) + ", and its row (" +
                        rowName(fate) + ") marks it " +
                        (fate == Fate::kSaidYes  ? "uploaded"
                         : fate == Fate::kSaidNo ? "failed"
@@ -555,8 +564,8 @@ std::optional<std::string> OutcomeInvariant::checkSteps() {
                    stepWords(then);
         return "the screen that sent " + std::string(awaiting.table->path) + " closed after " +
                (request ? described(*request) : "request " + std::to_string(awaiting.sequence)) + ": " +
-               fateWord(awaiting.fate) + ", and its row (" + rowName(awaiting.fate) + ") says " +
-               stepWords(then);
+               (request ? fateWord(*request, awaiting.fate) : std::string(fateWord(awaiting.fate))) +
+               ", and its row (" + rowName(awaiting.fate) + ") says " + stepWords(then);
     };
     // The screens whose answer's alert was up: its button may have closed them.
     for (auto it = m_awaiting.begin(); it != m_awaiting.end();) {
@@ -606,8 +615,8 @@ std::optional<std::string> OutcomeInvariant::checkSteps() {
         }
         if (alertUp)
             m_awaiting.push_back(awaiting);
-        const std::string told = "after " + described(last) + ": " + fateWord(fate) + ", and its row (" +
-                                 rowName(fate) + ") says " + stepWords(then);
+        const std::string told = "after " + described(last) + ": " + fateWord(last, fate) +
+                                 ", and its row (" + rowName(fate) + ") says " + stepWords(then);
         // A guest's row taken off where the row says the list stays (or reads again, and no read came).
         if (path == CustomerViewController::kDeleteOutcomes.path && m_rowsBefore >= 0 &&
             kit::visibleScreen() == before) {
@@ -709,7 +718,8 @@ std::optional<std::string> OutcomeInvariant::checkBookingResult() {
         }
         std::string seen = bookings.empty() ? std::string("none reached the service") : std::string();
         for (const booking::LoggedRequest& request : bookings)
-            seen += (seen.empty() ? "" : "; ") + described(request) + ": " + fateWord(fateOf(request, true));
+            seen += (seen.empty() ? "" : "; ") + described(request) + ": " +
+                    fateWord(request, fateOf(request, true));
         return "the result screen says the order " + id +
                " was booked and no booking answer said yes naming it (" + seen + ")";
     }
@@ -724,7 +734,7 @@ std::optional<std::string> OutcomeInvariant::checkBookingResult() {
     // whole, asks before it is sent again.
     if (rowFor(BookingOutcomes::kTable, fate).then == OutcomeStep::kShowsResult && fate != Fate::kSaidYes)
         return std::nullopt;
-    return std::string("the result screen says the booking failed and ") + fateWord(fate) + " (" +
+    return std::string("the result screen says the booking failed and ") + fateWord(last, fate) + " (" +
            described(last) + "), whose row (" + rowName(fate) + ") says " +
            stepWords(rowFor(BookingOutcomes::kTable, fate).then);
 }
@@ -796,18 +806,88 @@ std::optional<std::string> OutcomeInvariant::checkAlerts() {
                 if (const Fate fate = fateOf(requests.back(), false);
                     fate != Fate::kSaidYes &&
                     !((fate == Fate::kUntold || fate == Fate::kNotTaken) && (readAgain || readShowsIt)))
-                    return told + " says " + table->path + " was done and " + fateWord(fate) + " (" +
-                           described(requests.back()) + ")";
+                    return told + " says " + table->path + " was done and " +
+                           fateWord(requests.back(), fate) + " (" + described(requests.back()) + ")";
             } else if (!requests.empty()) {
                 if (const Fate fate = fateOf(requests.back(), false);
                     fate == Fate::kSaidYes || fate == Fate::kUntold)
-                    return told + " says " + table->path + " failed and " + fateWord(fate) + " (" +
-                           described(requests.back()) + ")";
+                    return told + " says " + table->path + " failed and " + fateWord(requests.back(), fate) +
+                           " (" + described(requests.back()) + ")";
             }
             break;
         }
     }
     m_alertsBefore = alertKeys();
+    return checkAlertsTogether();
+}
+
+std::optional<std::string> OutcomeInvariant::checkAlertsTogether() {
+    const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
+    std::erase_if(m_alertRequests, [&alerts](const auto& entry) {
+        return std::none_of(alerts.begin(), alerts.end(), [&entry](const ui::test::AlertInfo& alert) {
+            return alertKey(alert) == entry.first;
+        });
+    });
+    enum class Says { kDone, kOther, kUnknown };
+    struct Told {
+        std::string text;
+        std::string path;
+        std::size_t request;
+        Says says;
+        const ChangeOutcomeTable* table;
+    };
+    std::vector<Told> told;
+    for (const ui::test::AlertInfo& alert : alerts) {
+        const std::string key = alertKey(alert);
+        const auto says = [&alert](const char* text) {
+            return text && (alert.message == text || alert.title == text);
+        };
+        for (const ChangeOutcomeTable* table : kAlertTables) {
+            const bool done = says(table->done.text);
+            const bool unknown = says(table->unknown.text);
+            const bool other =
+                says(table->refused.text) || says(table->notSent.text) || says(table->notThere);
+            if (!done && !unknown && !other)
+                continue;
+            const std::string path = table->path;
+            auto& requests = m_alertRequests[key];
+            if (!requests.contains(path)) {
+                const std::vector<booking::LoggedRequest> logged = m_requests(path);
+                requests[path] = logged.empty() ? 0 : logged.back().sequence;
+            }
+            const std::string text = "「" + (alert.message.empty() ? alert.title : alert.message) + "」";
+            // (A text two rows share is read as the one that conflicts with done least.)
+            told.push_back({text, path, requests[path],
+                            done && !unknown && !other ? Says::kDone
+                            : unknown                  ? Says::kUnknown
+                                                       : Says::kOther,
+                            table});
+        }
+    }
+    for (const Told& done : told) {
+        if (done.says != Says::kDone)
+            continue;
+        for (const Told& other : told) {
+            if (other.says == Says::kDone || other.path != done.path || other.request != done.request)
+                continue;
+            const std::vector<booking::LoggedRequest> logged = m_requests(done.path);
+            const auto request =
+                std::find_if(logged.begin(), logged.end(), [&done](const booking::LoggedRequest& each) {
+                    return each.sequence == done.request;
+                });
+            // A read again that failed after a done the service said yes to: the change stands, the list
+            // is what could not be read.
+            if (other.says == Says::kUnknown && other.table->unknown.then == OutcomeStep::kReadsAgain &&
+                request != logged.end() && fateOf(*request, false) == Fate::kSaidYes)
+                continue;
+            return done.text + " says " + done.path + " was done and " + other.text +
+                   " says otherwise, on show together for the same request (" +
+                   (request == logged.end()
+                        ? std::string("none reached the service")
+                        : described(*request) + ": " + fateWord(*request, fateOf(*request, false))) +
+                   ")";
+        }
+    }
     return std::nullopt;
 }
 

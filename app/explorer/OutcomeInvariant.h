@@ -70,6 +70,9 @@ public:
 private:
     std::optional<std::string> checkBookingResult();
     std::optional<std::string> checkAlerts();
+    // Alerts on show together: a change's done text beside its failed, not-sent, unknown or not-there
+    // text for the same request (no request of that call went out between them).
+    std::optional<std::string> checkAlertsTogether();
     // Whether the guests read after a delete whose answer told neither shows the guest gone: a list
     // whose every guest carries an id, none of them the id it sent.
     bool guestsReadShowsIt(const booking::LoggedRequest& change) const;
@@ -89,6 +92,9 @@ private:
 
     Requests m_requests;
     std::vector<std::string> m_alertsBefore;
+    // Each alert on show (by title and message) with, by the call whose table words it, the log's
+    // last request of that call when it came up.
+    std::map<std::string, std::map<std::string, std::size_t>> m_alertRequests;
     // The result screens checked (each is read once, as it arrives: one come back to is not told anew).
     std::vector<std::weak_ptr<ui::ViewController>> m_resultsChecked;
     // By path: the log's sequence of the last request whose outcome a screen told.

@@ -129,6 +129,11 @@ LoggedRequest loggedRequest(const IncomingRequest& incoming, bool multipart) {
     logged.rawQuery = SecretMask::maskEncoded(incoming.path, incoming.rawQuery);
     logged.query = maskedFields(incoming.path, incoming.query);
     logged.form = maskedFields(incoming.path, incoming.form);
+    for (const FormFields* fields : {&incoming.query, &incoming.form})
+        for (const auto& field : fields->items())
+            if (SecretMask::isSecret(incoming.path, field.name))
+                logged.secretDigests.emplace_back(field.name,
+                                                  LoggedRequest::secretDigest(field.name, field.value));
     logged.contentType = incoming.contentType;
     if (!multipart)
         logged.rawBody = SecretMask::maskEncoded(incoming.path, incoming.body);

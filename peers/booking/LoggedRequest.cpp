@@ -1,11 +1,13 @@
 #include "booking/LoggedRequest.h"
 
+#include "core/Digest.h"
 #include "core/Text.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
+#include <random>
 
 namespace booking {
 
@@ -13,6 +15,30 @@ std::string LoggedRequest::param(std::string_view name) const {
     if (const std::string* value = form.find(name))
         return *value;
     return query.value(name);
+}
+
+bool LoggedRequest::sentSecret(std::string_view name, std::string_view value) const {
+    const std::string digest = secretDigest(name, value);
+    return std::any_of(secretDigests.begin(), secretDigests.end(),
+                       [&](const auto& entry) { return entry.first == name && entry.second == digest; });
+}
+
+std::string LoggedRequest::secretDigest(std::string_view name, std::string_view value) {
+    // Drawn once a process from the system's generator: a digest never outlives the run, and an
+    // unsalted one of a short code or password would give it back to anyone trying the few values.
+    static const std::string salt = [] {
+        std::random_device device;
+        std::string bytes;
+        for (int i = 0; i < 8; ++i) {
+            const unsigned int word = device();
+            bytes.append(reinterpret_cast<const char*>(&word), sizeof word);
+        }
+        return bytes;
+    }();
+    std::string text = salt;
+    text.append(name).push_back('\0');
+    text.append(value);
+    return core::Digest::sha1Hex(text);
 }
 
 std::string LoggedRequest::header(std::string_view name) const {

@@ -53,6 +53,10 @@ struct LoggedRequest {
     // cancel keys masked; a body that is no JSON is kept only when short and naming no key); empty while
     // pending, or when no answer left.
     std::string replyBody;
+    // Of each secret parameter, by name, a digest of the value taken, salted with a key the process
+    // draws once and never shows: a check asks whether a value was sent (`sentSecret`) while the log
+    // keeps nothing that gives the value back.
+    std::vector<std::pair<std::string, std::string>> secretDigests;
 
     // The parameters the call carried: the query of a GET, the form of anything else.
     const FormFields& params() const { return method == "GET" ? query : form; }
@@ -61,6 +65,10 @@ struct LoggedRequest {
     std::string param(std::string_view name) const;
     bool has(std::string_view name) const { return form.has(name) || query.has(name); }
     std::string header(std::string_view name) const; // first match, ignoring case
+    // Whether the secret parameter `name` carried exactly `value` (false when it was not sent).
+    bool sentSecret(std::string_view name, std::string_view value) const;
+    // The salted digest `secretDigests` keeps of a secret value.
+    static std::string secretDigest(std::string_view name, std::string_view value);
 };
 
 // The masking applied to logged values.

@@ -65,6 +65,7 @@ private:
     GuestReadAgain::Found changeFound(const core::Value& guests) const override;
     void closeAfterDone() override;
     void handOnGuests(const core::Value& guests) override;
+    void listedNoLongerWhole() override { m_listedWhole = false; }
 
     core::Value m_listedGuests;
     bool m_listedWhole{false};

@@ -144,7 +144,9 @@ void GuestFormViewController::readAgainEnded(bool answered) {
     const ChangeOutcomeTable& table = outcomes();
     // Guests given without their ids cannot show whether the change was made either.
     if (!answered || !m_myLirvoService->guestsReadWhole()) {
-        // Still unknown: said, and the next press asks before the change goes out again.
+        // Still unknown: said, and the next press asks before the change goes out again; what it
+        // then finds may be this press's doing.
+        listedNoLongerWhole();
         m_uncertain->happened(table.textOf(ChangeOutcome::Kind::kUnknown));
         return;
     }

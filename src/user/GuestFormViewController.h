@@ -94,6 +94,9 @@ protected:
     virtual void closeAfterDone() = 0;
     // The guests read again, handed to the list the form came from.
     virtual void handOnGuests(const core::Value& /*guests*/) {}
+    // A read again that settled nothing: the change may have been made by this press, so the list
+    // the form was opened from no longer shows what the next press finds.
+    virtual void listedNoLongerWhole() = 0;
 
     // An action that runs `method` while the form lives.
     template <class Form>

@@ -70,6 +70,7 @@ private:
     GuestReadAgain::Found changeFound(const core::Value& guests) const override;
     void closeAfterDone() override;
     void handOnGuests(const core::Value& guests) override;
+    void listedNoLongerWhole() override { m_listedWhole = false; }
 
     core::Value m_beforeDictionary;
     bool m_listedWhole{false};

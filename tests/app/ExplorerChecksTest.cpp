@@ -13,6 +13,8 @@
 #include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
 #include "explorer/PriceInvariant.h"
+#include "explorer/ReadAgainInvariant.h"
+#include "explorer/SentAsShownInvariant.h"
 #include "hotel/DetailViewCell.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "hotel/OrderFormViewController.h"
@@ -74,6 +76,8 @@ using explorer::FavouritesInvariant;
 using explorer::ListStateInvariant;
 using explorer::OutcomeInvariant;
 using explorer::PriceInvariant;
+using explorer::ReadAgainInvariant;
+using explorer::SentAsShownInvariant;
 using world::registerBuiltScreens;
 
 namespace {
@@ -1392,6 +1396,125 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
 
 // The check's own reading of the replies the lists take: what a list shows, what leaves the rows,
 // and what it cannot tell.
+TEST(ReadAgainReading, WhatAGuestsReadShowsOfTheChangeBeforeIt) {
+    using Shows = ReadAgainInvariant::Shows;
+    const auto change = [](const char* path, std::vector<std::pair<const char*, const char*>> fields) {
+        booking::LoggedRequest request;
+        request.path = path;
+        request.method = "POST";
+        for (const auto& [name, value] : fields)
+            request.form.add(name, value);
+        return request;
+    };
+    const auto read = [](int status, const char* body, std::vector<std::string> marks = {}) {
+        booking::LoggedRequest request;
+        request.path = "/v20/userGetCommonGuest.php";
+        request.method = "GET";
+        request.status = status;
+        request.replyBody = body;
+        request.scriptMarks = std::move(marks);
+        return request;
+    };
+    const booking::LoggedRequest add =
+        change("/v20/userAddCommonGuest.php", {{"name", "张伟"}, {"mobile", "010020138000"}});
+    const booking::LoggedRequest pickerAdd = change("/v20/userAddCommonGuest.php", {{"name", "张伟"}});
+    const booking::LoggedRequest rename =
+        change("/v20/userModifyCommonGuest.php", {{"gid", "300"}, {"newname", "李明华"}});
+    const booking::LoggedRequest remove = change("/v20/userDelCommonGuest.php", {{"gid", "300"}});
+    const char* const withNew =
+        R"({"isok":1,"result":[{"id":"300","name":"李明","phone":"1"},{"id":301,"name":"张伟","phone":"010020138000"}]})";
+    const char* const renamed = R"({"isok":1,"result":[{"id":"300","name":"李明华","phone":"1"}]})";
+    const char* const asBefore = R"({"isok":1,"result":[{"id":"300","name":"李明","phone":"1"}]})";
+    const char* const withoutId = R"({"isok":1,"result":[{"name":"张伟","phone":"010020138000"}]})";
+    const struct {
+        const char* what;
+        const booking::LoggedRequest& change;
+        booking::LoggedRequest read;
+        Shows shows;
+    } cases[] = {
+        {"an add the read lists, name and phone", add, read(200, withNew), Shows::kChange},
+        {"an add listed under another phone", add,
+         read(200, R"({"isok":1,"result":[{"id":"9","name":"张伟","phone":"2"}]})"), Shows::kNoChange},
+        {"the picker's add, by name alone", pickerAdd, read(200, withNew), Shows::kChange},
+        {"an add the read lacks", add, read(200, asBefore), Shows::kNoChange},
+        {"a rename the read shows", rename, read(200, renamed), Shows::kChange},
+        {"a rename the read lacks", rename, read(200, asBefore), Shows::kNoChange},
+        {"a delete the read shows", remove, read(200, R"({"isok":1,"result":[]})"), Shows::kChange},
+        {"a delete the read lacks", remove, read(200, asBefore), Shows::kNoChange},
+        {"a guest without an id: the list is not whole", add, read(200, withoutId), Shows::kNotWhole},
+        {"an id with a fraction: not whole", remove,
+         read(200, R"({"isok":1,"result":[{"id":300.5,"name":"李明"}]})"), Shows::kNotWhole},
+        {"a failed read", add, read(500, ""), Shows::kFailed},
+        {"a refused read", add, read(200, R"({"isok":0})"), Shows::kFailed},
+        {"no answer", add, read(0, ""), Shows::kFailed},
+        {"a read the script gave", add, read(200, withNew, {"scripted reply"}), Shows::kNotJudged},
+        {"a read rewritten", add, read(200, withNew, {"rewritten nulls"}), Shows::kNotJudged},
+        {"a list the check cannot read", add, read(200, R"({"isok":1,"result":["张伟"]})"),
+         Shows::kNotJudged},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadAgainInvariant::guestsReadShows(c.change, c.read), c.shows) << c.what;
+}
+
+TEST(SentAsShownReading, ARequestCarriesEachValueItsFormShowed) {
+    using Reading = SentAsShownInvariant::Reading;
+    const auto sent = [](std::vector<std::pair<const char*, const char*>> fields) {
+        booking::LoggedRequest request;
+        request.sequence = 7;
+        request.path = "/v20/postBook.php";
+        request.method = "POST";
+        for (const auto& [name, value] : fields)
+            request.form.add(name, value);
+        return request;
+    };
+    const auto form = [](std::vector<SentAsShownInvariant::Shown> fields) {
+        return SentAsShownInvariant::FormShown{"/v20/postBook.php", std::move(fields), {}};
+    };
+    const struct {
+        const char* what;
+        SentAsShownInvariant::FormShown shown;
+        booking::LoggedRequest request;
+        bool holds;
+    } cases[] = {
+        {"a name as typed", form({{"姓名", "puname", "张三"}}), sent({{"puname", "张三"}}), true},
+        {"a name cut", form({{"姓名", "puname", "张三"}}), sent({{"puname", "张"}}), false},
+        {"a value not sent", form({{"姓名", "puname", "张三"}}), sent({}), false},
+        {"an empty field not sent", form({{"姓名", "puname", ""}}), sent({}), true},
+        {"the bank by its code", form({{"所属银行", "bank", "工商银行", Reading::kBankName}}),
+         sent({{"bank", "ICBC"}}), true},
+        {"another bank's code", form({{"所属银行", "bank", "工商银行", Reading::kBankName}}),
+         sent({{"bank", "CMB"}}), false},
+        {"the expiry's year", form({{"信用卡有效期", "puyear", "2027-5", Reading::kExpiryYear}}),
+         sent({{"puyear", "2027"}}), true},
+        {"the expiry's month, two digits",
+         form({{"信用卡有效期", "pumonth", "2027-5", Reading::kExpiryMonth}}), sent({{"pumonth", "05"}}),
+         true},
+        {"another month", form({{"信用卡有效期", "pumonth", "2027-5", Reading::kExpiryMonth}}),
+         sent({{"pumonth", "06"}}), false},
+        {"words escaped once more", form({{"反馈内容", "content", "很好 100%", Reading::kEscaped}}),
+         sent({{"content", "%E5%BE%88%E5%A5%BD%20100%25"}}), true},
+        {"words escaped and changed", form({{"反馈内容", "content", "很好", Reading::kEscaped}}),
+         sent({{"content", "%E5%BE%88"}}), false},
+        {"faces lit", form({{"卫生情况", "health", "4", Reading::kFaces}}), sent({{"health", "4"}}), true},
+        {"faces of another row", form({{"卫生情况", "health", "4", Reading::kFaces}}),
+         sent({{"health", "3"}}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(!SentAsShownInvariant::differs(c.shown, c.request).has_value(), c.holds) << c.what;
+
+    // A secret the log masks: compared by its mask and by the stand-in's digest of what it took, which
+    // gives no value back.
+    booking::LoggedRequest secret = sent({{"pucode", "***"}});
+    secret.secretDigests.emplace_back("pucode", booking::LoggedRequest::secretDigest("pucode", "731"));
+    EXPECT_EQ(secret.secretDigests.front().second.find("731"), std::string::npos);
+    EXPECT_FALSE(
+        SentAsShownInvariant::differs(form({{"CVV2码", "pucode", "731", Reading::kSecret}}), secret));
+    const std::optional<std::string> other =
+        SentAsShownInvariant::differs(form({{"CVV2码", "pucode", "732", Reading::kSecret}}), secret);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->find("732"), std::string::npos) << *other; // the shown secret is not told either
+}
+
 TEST(ListStateReading, GuestsAndOrderStatesAsTheRepliesLeft) {
     using Read = ListStateInvariant::Read;
     const auto logged = [](const char* path, int status, const char* body, const char* orderid = nullptr) {

@@ -89,17 +89,19 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 // 4 book several rooms each time and open the order again from the order list. 30268 (step 23) catches a
 // booking field changed, a booking sent twice and a lost booking shown as booked; 1214 (step 41) an
 // order's detail from the order list showing another amount; 1322 (step 38) a guest's delete whose lost
-// answer is sent again; 60054 (step 45) a rename the picker reverts after the service took it, and (step
+// answer is sent again; 30268 (step 26) a rename the picker reverts after the service took it; 60054 (step
 // 62) a booking that sends the kept mobile; 98 (step 90) a comment posted from my comments that the
 // waiting tab keeps, and (step 112) an order cancelled that the list shows as before; 1114 an order's
-// detail that keeps its state after a cancel the service made (step 96) and a registration the service
-// refused handled as done (step 195), a cancel shown as failed and a cancel sent again (step 96); 1087
+// detail that keeps its state after a cancel the service made (step 96), a cancel shown as failed and a
+// cancel sent again (step 96); 1043 (step 46) a registration the service refused handled as done; 1087
 // (step 104) a result amount with the bonus added; 4 a login that names nobody (step 3) and a list wiped by
 // a failed further page (step 8); 1456 (step 7) a failed sort that keeps the order; 1322 (step 8) an
 // overlay left up; 1043 (step 14) a session dropped after a failed member call; 1370 (step 18) a room count
 // shown below nothing; 30119 (step 18) a favourite named otherwise than the app's store; 21 a modal login
 // that cannot be closed and a login screen's back control that does nothing (step 20); 6 (step 51) a
-// guest's delete in the booking form's picker the service refused that leaves the row gone.
+// guest's delete in the booking form's picker the service refused that leaves the row gone. (The steps
+// are those the walks took when each fault was planted; the walks have changed since, and
+// scripts/explore-mutants tells which fixed seeds catch each fault now: every one is still caught.)
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
@@ -207,17 +209,17 @@ TEST_P(ExplorerErrands, SendTheFormsAtTheirEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Seeds, ExplorerErrands,
-    testing::Values(Errands{30092,
+    testing::Values(Errands{30011,
                             {"# request: GET /v20/CancelOrder.php ", "# request: POST /v20/passBook.php ",
-                             "# request: POST /v20/postUserImage.php?",
-                             "# request: POST /v20/feedBack.php content=",
-                             "# request: POST /v20/userResetPassword.php "}},
-                    Errands{30008, {"# request: POST /v20/userModifyCommonGuest.php "}},
-                    Errands{30003,
+                             "# request: POST /v20/feedBack.php content="}},
+                    Errands{30062,
+                            {"# request: POST /v20/postUserImage.php?",
+                             "# request: POST /v20/userResetPassword.php ",
+                             "# request: POST /v20/userModifyCommonGuest.php "}},
+                    Errands{30139,
                             {"# request: POST /v20/postUserComment.php ",
-                             "# request: POST /v20/userDelCommonGuest.php "}},
-                    Errands{30041, {"# request: POST /v20/userRegister.php "}},
-                    Errands{30012, {" pucardno="}}),
+                             "# request: POST /v20/userDelCommonGuest.php ", " pucardno="}},
+                    Errands{30047, {"# request: POST /v20/userRegister.php "}}),
     [](const testing::TestParamInfo<Errands>& info) { return "Seed" + std::to_string(info.param.seed); });
 
 TEST(Explorer, CheckNamesTheBrokenInvariantAndItsStep) {

@@ -335,6 +335,64 @@ TEST_F(FrequentGuestsTest, AnAddOrChangeAfterTheListFailedToReadIsNeverClaimedBy
     }
 }
 
+// An add or change whose outcome stayed unknown (its answer lost, the form's own read again failing)
+// and then sent again from the same form, after its question, without reaching the service: the
+// guest found is the first press's doing, so the form says it is there already, never that this
+// press made it.
+TEST_F(FrequentGuestsTest, AChangeSentAgainAfterAnUnknownOutcomeIsNeverClaimedByTheSecondPress) {
+    constexpr const char* kName = "张三";
+    constexpr const char* kMobile = "10020138000";
+    for (const bool change : {false, true}) {
+        SCOPED_TRACE(change ? "change" : "add");
+        const ChangeOutcomeTable& table =
+            change ? ModifPeopleViewController::kOutcomes : AddPeopleViewController::kOutcomes;
+        auto list = openList();
+        if (change)
+            ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kEditTagBase)));
+        else
+            ASSERT_TRUE(ui::test::tapRow(list->addTableView(), {0, 0}));
+        finishSlides();
+        auto form = std::dynamic_pointer_cast<GuestFormViewController>(top());
+        ASSERT_NE(form, nullptr);
+        if (change) {
+            form->textField0().setText(kName);
+        } else {
+            form->textField0().setText(kMobile);
+            form->textField1().setText(kName);
+        }
+        const char* path = change ? kModifyGuestPath : kAddGuestPath;
+        // The first press: made, its answer lost, the read again failing.
+        server.loseReply(path, 1);
+        server.failWith(kGuestListPath, 500, booking::FailBody::Json, false, 1);
+        std::size_t reads = server.requestCount(kGuestListPath);
+        ASSERT_TRUE(tapAction(*form, "submit"));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) > reads; }, 10));
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{table.unknown.text});
+        pressOk();
+        // The second: asked first, then dropped before the service saw it; the read again shows the guest.
+        server.dropConnection(path, 1);
+        ASSERT_TRUE(tapAction(*form, "submit"));
+        settleApp();
+        ASSERT_EQ(alertMessages(), std::vector<std::string>{table.askAgain});
+        reads = server.requestCount(kGuestListPath);
+        ASSERT_TRUE(ui::test::pressAlertButton(table.againButton));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) > reads; }, 10));
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{table.alreadyThere});
+        acknowledgeAlerts();
+        finishSlides();
+        if (top() != list) {
+            ASSERT_TRUE(tapAction(*top(), "back"));
+        }
+        finishSlides();
+        ASSERT_TRUE(tapAction(*list, "back"));
+        finishSlides();
+        server.clearScripts();
+        server.clearRequests();
+    }
+}
+
 // A delete whose answer is lost after the service deleted the guest, or that
 // the service answered with no body: the guests are read again at once, so the
 // row goes if the guest has before a second delete could answer
