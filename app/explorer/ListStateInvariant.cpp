@@ -323,14 +323,26 @@ ListStateInvariant::Read ListStateInvariant::guestsOf(const booking::LoggedReque
     if (!result.is_array())
         return Read::kUnknown;
     guests->clear();
+    // A name or a phone that is missing or null shows blank, as the rows show it.
+    const auto textOf = [](const nlohmann::json& entry, const char* key) -> std::optional<std::string> {
+        if (!entry.contains(key) || entry[key].is_null())
+            return std::string();
+        if (!entry[key].is_string())
+            return std::nullopt;
+        return entry[key].get<std::string>();
+    };
     for (const nlohmann::json& entry : result) {
-        if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
-            (entry.contains("phone") && !entry["phone"].is_string() && !entry["phone"].is_null()))
+        // The list leaves out an entry naming no id: one such is not judged.
+        if (!entry.is_object() || !entry.contains("id"))
             return Read::kUnknown;
-        guests->push_back(
-            {entry["name"].get<std::string>(), entry.contains("phone") && entry["phone"].is_string()
-                                                   ? entry["phone"].get<std::string>()
-                                                   : std::string()});
+        const std::optional<std::string> id = idOf(entry["id"]);
+        if (!id || trimmed(*id).empty())
+            return Read::kUnknown;
+        const std::optional<std::string> name = textOf(entry, "name");
+        const std::optional<std::string> phone = textOf(entry, "phone");
+        if (!name || !phone)
+            return Read::kUnknown;
+        guests->push_back({*name, *phone});
     }
     return Read::kTaken;
 }

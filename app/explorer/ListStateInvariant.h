@@ -78,7 +78,8 @@ public:
         kNone,    // no list: a failure, a refusal, nothing readable; the rows stay as they were
         kUnknown, // a list the check cannot read on its terms: the rows on show cannot be told
     };
-    // A guests reply: isok 1 and a result array of objects whose name and phone are texts.
+    // A guests reply: isok 1 and a result array of objects that name an id and whose name and phone
+    // are texts, or missing or null (shown blank).
     static Read guestsOf(const booking::LoggedRequest& request, std::vector<GuestRow>* guests);
     // The JSON object a reply left as (status 200); none when it is no JSON object.
     static std::optional<nlohmann::json> replyObject(const booking::LoggedRequest& request);

@@ -35,6 +35,7 @@
 #include "service/MyLirvoObject.h"
 #include "shell/AppTabBarController.h"
 #include "shell/MyPriceView.h"
+#include "shell/ReadFailure.h"
 #include "shell/StackMoves.h"
 #include "storage/DataFactory.h"
 #include "storage/HotelDetailModel.h"
@@ -1540,16 +1541,32 @@ TEST(ListStateReading, GuestsAndOrderStatesAsTheRepliesLeft) {
          {{"李明", "10098765400"}}},
         {"an empty list", logged(guests, 200, R"({"isok":"1","result":[]})"), Read::kTaken, {}},
         {"a guest without a phone",
-         logged(guests, 200, R"({"isok":1,"result":[{"name":"王芳"}]})"),
+         logged(guests, 200, R"({"isok":1,"result":[{"id":"301","name":"王芳"}]})"),
          Read::kTaken,
          {{"王芳", ""}}},
+        {"a guest without a name",
+         logged(guests, 200, R"({"isok":1,"result":[{"id":"300","phone":"10098765400"}]})"),
+         Read::kTaken,
+         {{"", "10098765400"}}},
+        {"a guest whose name is null",
+         logged(guests, 200, R"({"isok":1,"result":[{"id":"300","name":null,"phone":"10098765400"}]})"),
+         Read::kTaken,
+         {{"", "10098765400"}}},
+        {"a guest naming no id, whom the list leaves out",
+         logged(guests, 200, R"({"isok":1,"result":[{"id":null,"name":null,"phone":null}]})"),
+         Read::kUnknown,
+         {}},
+        {"a guest whose id is blank",
+         logged(guests, 200, R"({"isok":1,"result":[{"id":" ","name":"李明","phone":"10098765400"}]})"),
+         Read::kUnknown,
+         {}},
         {"a refusal", logged(guests, 200, R"({"isok":0,"msg":"登录已失效"})"), Read::kNone, {}},
         {"a yes naming nothing", logged(guests, 200, R"({"isok":1})"), Read::kNone, {}},
         {"a failure", logged(guests, 500, R"({"isok":1,"result":[]})"), Read::kNone, {}},
         {"no answer", logged(guests, 0, ""), Read::kNone, {}},
         {"a reply cut", logged(guests, 200, R"({"isok":1,"result":[{"na)"), Read::kNone, {}},
         {"a name that is a number",
-         logged(guests, 200, R"({"isok":1,"result":[{"name":7,"phone":"1"}]})"),
+         logged(guests, 200, R"({"isok":1,"result":[{"id":"300","name":7,"phone":"1"}]})"),
          Read::kUnknown,
          {}},
         {"entries that are texts",
@@ -1779,6 +1796,36 @@ TEST_F(ExplorerChecksTest, AGuestReadToldAsFailedLeavesTheRowsOfTheReadBefore) {
     walk({"wait 1"});
     const core::Value shown = list->cellArray();
     ASSERT_EQ(shown.size(), 2u);
+    const auto broken = step("wait 1", [&] {
+        core::Value rows = shown.mutableCopy();
+        rows.removeAt(0);
+        list->setCellArray(rows);
+        list->guestTableView().reloadData();
+    });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "state") << broken->detail;
+}
+
+// A read whose guests came without their names is one the list takes, blank names and all: told as a
+// failure only by the alert of a read before it in the same step, it still holds the rows (seed 70147).
+TEST_F(ExplorerChecksTest, GuestsReadWithoutTheirNamesAfterAFailedReadAreTheRowsShown) {
+    toMembersPage();
+    walk({"tap \"常用入住人\"", "tap [btn0Action:]", "tap \"提交\"",
+          "service reply /v20/userGetCommonGuest.php \"{\\\"isok\\\":1,\\\"result\\\":[{\\\"id\" 1",
+          "service rewrite /v20/userGetCommonGuest.php missing 1", "press \"确定\""});
+    ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController");
+    ASSERT_EQ(kit::alerts().size(), 1u) << kit::dump();
+    EXPECT_EQ(kit::alerts().back().message, ReadFailure::kLoadFailedMessage);
+    walk({"press \"确定\""});
+    // The rows show the phones the last read brought, under no name.
+    const std::vector<std::string> texts = kit::visibleTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "10098765400"), texts.end());
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "李明"), texts.end());
+    // Any other rows still break the check.
+    const auto list = std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list) << kit::dump();
+    const core::Value shown = list->cellArray();
+    ASSERT_FALSE(shown.isNull());
     const auto broken = step("wait 1", [&] {
         core::Value rows = shown.mutableCopy();
         rows.removeAt(0);
