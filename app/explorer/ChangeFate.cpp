@@ -7,6 +7,13 @@
 
 namespace lirvo::explorer::changeFate {
 
+namespace {
+
+// The first status of a server's error (a gateway's page among them).
+constexpr int kFirstServerError = 500;
+
+} // namespace
+
 nlohmann::json bodyOf(const std::string& replyBody) {
     return nlohmann::json::parse(replyBody, nullptr, false);
 }
@@ -168,7 +175,7 @@ Fate fateOf(const booking::LoggedRequest& request, bool namesAnOrder) {
     if (request.status == 200 && isok == 1 && (!namesAnOrder || !orderIdOf(request.replyBody).empty()))
         return Fate::kSaidYes;
     // A no the service's reply gave: a 5xx says no only with isok 0.
-    if (isok && *isok != 1 && (request.status < 500 || *isok == 0) && request.status != 0)
+    if (isok && *isok != 1 && (request.status < kFirstServerError || *isok == 0) && request.status != 0)
         return Fate::kSaidNo;
     if (!request.served)
         return std::find(request.scriptMarks.begin(), request.scriptMarks.end(), "held") !=

@@ -30,9 +30,9 @@ std::string uploadNameOf(const UploadRequestRecord& record) {
 }
 
 const char* photoStatusWords(int status) {
-    if (status == 2)
+    if (status == PhotoRecord::kUploaded)
         return "uploaded";
-    if (status >= 3 && status < PhotoRecord::kMayBeStored)
+    if (status >= PhotoRecord::kFailed && status < PhotoRecord::kMayBeStored)
         return "failed";
     return status == PhotoRecord::kMayBeStored ? "may be stored" : "not sent";
 }
@@ -59,7 +59,7 @@ std::optional<std::string> PhotoTileInvariant::afterStep() {
                 continue;
             const std::shared_ptr<PhotoRecord>& photo = tile->dic();
             // Not told yet (not sent, or on its way).
-            if (photo->status < 2)
+            if (photo->status < PhotoRecord::kUploaded)
                 continue;
             auto judged = std::find_if(m_photosJudged.begin(), m_photosJudged.end(),
                                        [&photo](const auto& each) { return each.first.lock() == photo; });
@@ -77,7 +77,7 @@ std::optional<std::string> PhotoTileInvariant::afterStep() {
                     mine.push_back(&upload);
             if (mine.empty()) {
                 // Marked uploaded with none of its uploads since the last one judged (or ever).
-                if (photo->status == 2 && judged->second == 0)
+                if (photo->status == PhotoRecord::kUploaded && judged->second == 0)
                     return "the stay photo's tile " + std::to_string(index + 1) +
                            " is marked uploaded and none of its uploads reached the service";
                 continue;
@@ -93,10 +93,10 @@ std::optional<std::string> PhotoTileInvariant::afterStep() {
                     return !heldAtTheService(*each) && fateOf(*each, false) != fate;
                 }))
                 continue;
-            const bool fits = fate == Fate::kSaidYes ? photo->status == 2
-                              : fate == Fate::kSaidNo
-                                  ? photo->status >= 3 && photo->status < PhotoRecord::kMayBeStored
-                                  : photo->status == PhotoRecord::kMayBeStored;
+            const bool fits = fate == Fate::kSaidYes  ? photo->status == PhotoRecord::kUploaded
+                              : fate == Fate::kSaidNo ? photo->status >= PhotoRecord::kFailed &&
+                                                            photo->status < PhotoRecord::kMayBeStored
+                                                      : photo->status == PhotoRecord::kMayBeStored;
             if (!fits)
                 return "the stay photo's tile " + std::to_string(index + 1) + " is marked " +
                        photoStatusWords(photo->status) + " (status " + std::to_string(photo->status) +
