@@ -131,8 +131,8 @@ std::vector<std::string> photosWithoutCategory() {
     if (!window || !std::dynamic_pointer_cast<PUFirstViewController>(kit::visibleScreen()))
         return taps;
     for (const auto& tile : ui::test::findViews<CustomUploadView>(*window)) {
-        if (tile->dic() && tile->dic()->status == 0 && tile->dic()->title == PhotoRecord::kNoCategoryTitle &&
-            reachable(tile->photoButton()))
+        if (tile->dic() && tile->dic()->status == PhotoRecord::kNotSent &&
+            tile->dic()->title == PhotoRecord::kNoCategoryTitle && reachable(tile->photoButton()))
             taps.push_back(tapAt(tile->photoButton()));
     }
     return taps;
@@ -143,7 +143,8 @@ bool photosWaitingToBeSent() {
     if (!screen || !screen->allArray())
         return false;
     const PhotoList& photos = *screen->allArray();
-    return std::any_of(photos.begin(), photos.end(), [](const auto& photo) { return photo->status == 0; });
+    return std::any_of(photos.begin(), photos.end(),
+                       [](const auto& photo) { return photo->status == PhotoRecord::kNotSent; });
 }
 
 std::vector<std::string> albumThumbnails() {

@@ -368,12 +368,38 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
 }
 
 std::string Explorer::nextLine() {
-    if (!m_held.empty() && m_steps >= m_releaseAt) {
-        const std::string line = "service release " + m_held;
-        m_held.clear();
-        m_heldAimed = false;
-        return line;
+    if (std::optional<std::string> line = lineBeforeAnyChoice())
+        return *line;
+    const std::string screen = kit::visibleScreenName();
+    // Mostly on arrival, now and then later: the form on show filled in.
+    const bool arrived = screen != m_lastScreen;
+    if (arrived) {
+        m_lastScreen = screen;
+        m_planned.clear();
     }
+    if (std::optional<std::string> line = plannedLine(screen, arrived))
+        return *line;
+    if (std::optional<std::string> line = failingSortLine(screen))
+        return *line;
+    // Faults now and then; more often under a list, whose further pages may fail.
+    if (draw(100) < (m_listShown ? 20 : 6))
+        return serviceFault();
+    startBookingOrErrand(screen, arrived);
+    if (std::optional<std::string> line = bookingOrErrandLine())
+        return *line;
+    return userLine();
+}
+
+std::string Explorer::releaseHeld() {
+    const std::string line = "service release " + m_held;
+    m_held.clear();
+    m_heldAimed = false;
+    return line;
+}
+
+std::optional<std::string> Explorer::lineBeforeAnyChoice() {
+    if (!m_held.empty() && m_steps >= m_releaseAt)
+        return releaseHeld();
     if (!m_launcher->m_running)
         return "relaunch";
     if (m_inBackground)
@@ -389,13 +415,10 @@ std::string Explorer::nextLine() {
     // pressed there (a form being filled in too: its button may be the next step).
     if (std::string aimed = aimedFault(); !aimed.empty())
         return aimed;
-    const std::string screen = kit::visibleScreenName();
-    // Mostly on arrival, now and then later: the form on show filled in.
-    const bool arrived = screen != m_lastScreen;
-    if (arrived) {
-        m_lastScreen = screen;
-        m_planned.clear();
-    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Explorer::plannedLine(const std::string& screen, bool arrived) {
     // (The feedback, on the side menu every walk passes by, mostly only on its errand: else it
     // would take the walk's time from the rest.)
     const bool aside =
@@ -405,8 +428,10 @@ std::string Explorer::nextLine() {
         fillForm();
     if (const std::string line = takePlanned(); !line.empty())
         return line;
-    // Now and then on the list, a sort that fails: the search's fault armed, a sort tapped, the
-    // failure's alert let go, then the list's further pages (which must go on with the list shown).
+    return std::nullopt;
+}
+
+std::optional<std::string> Explorer::failingSortLine(const std::string& screen) {
     if (screen == "HotelListViewController" && m_planned.empty() && kit::alerts().empty() && draw(20) == 0) {
         std::vector<std::string> sorts;
         const std::vector<std::string> actions = screenActions();
@@ -418,9 +443,10 @@ std::string Explorer::nextLine() {
             return "service fail /v20/search.php 500 1";
         }
     }
-    // Faults now and then; more often under a list, whose further pages may fail.
-    if (draw(100) < (m_listShown ? 20 : 6))
-        return serviceFault();
+    return std::nullopt;
+}
+
+void Explorer::startBookingOrErrand(const std::string& screen, bool arrived) {
     // On the way to a booking, mostly the next step of it.
     if (!m_booking && draw(30) == 0) {
         m_booking = true;
@@ -456,6 +482,9 @@ std::string Explorer::nextLine() {
     // looked at, before the booking goes on.
     if (m_errandSteps == 0 && arrived && screen == "HotelDetailViewController" && draw(8) == 0)
         startErrand(Errand::Favourite);
+}
+
+std::optional<std::string> Explorer::bookingOrErrandLine() {
     // (The arrival panel, once opened on the way, is chosen in before anything else.)
     if (m_booking && m_errandSteps == 0 && kit::alerts().empty() && kit::composerLines().empty() &&
         (draw(5) != 0 || arrivalPanelUp())) {
@@ -469,25 +498,10 @@ std::string Explorer::nextLine() {
         if (!line.empty())
             return line;
     }
-    const std::size_t kind = draw(1000);
-    const std::vector<std::string> alerts = [] {
-        std::vector<std::string> buttons;
-        const std::vector<ui::test::AlertInfo> open = kit::alerts();
-        if (!open.empty())
-            for (const std::string& button : open.back().buttons)
-                buttons.push_back("press " + commandQuoted(button));
-        return buttons;
-    }();
-    if (!alerts.empty() && kind < 900)
-        return alerts[draw(alerts.size())];
-    // A composer over the app takes the screen until the user leaves it.
-    if (!kit::composerLines().empty() && kind < 900) {
-        static const char* const ends[] = {"compose sent", "compose cancelled", "compose failed"};
-        return ends[draw(std::size(ends))];
-    }
-    if (photos::ImagePickerController::current() && kind < 500)
-        return "camera";
-    // A field being edited is mostly typed into, as a user would.
+    return std::nullopt;
+}
+
+std::optional<std::string> Explorer::typingLine(std::size_t kind) {
     if ((kind >= 600 && kind < 700) ||
         (kind < 600 && ui::Responder::currentFirstResponder() != nullptr && draw(3) != 0)) {
         if (ui::Responder::currentFirstResponder() != nullptr) {
@@ -515,6 +529,31 @@ std::string Explorer::nextLine() {
                     return "type " + commandQuoted(typedText());
         }
     }
+    return std::nullopt;
+}
+
+std::string Explorer::userLine() {
+    const std::size_t kind = draw(1000);
+    const std::vector<std::string> alerts = [] {
+        std::vector<std::string> buttons;
+        const std::vector<ui::test::AlertInfo> open = kit::alerts();
+        if (!open.empty())
+            for (const std::string& button : open.back().buttons)
+                buttons.push_back("press " + commandQuoted(button));
+        return buttons;
+    }();
+    if (!alerts.empty() && kind < 900)
+        return alerts[draw(alerts.size())];
+    // A composer over the app takes the screen until the user leaves it.
+    if (!kit::composerLines().empty() && kind < 900) {
+        static const char* const ends[] = {"compose sent", "compose cancelled", "compose failed"};
+        return ends[draw(std::size(ends))];
+    }
+    if (photos::ImagePickerController::current() && kind < 500)
+        return "camera";
+    // A field being edited is mostly typed into, as a user would.
+    if (std::optional<std::string> line = typingLine(kind))
+        return *line;
     if (kind < 600) {
         // A list on show is scrolled to its end now and then (its further pages).
         if (kind < 100 && m_listShown)
@@ -547,12 +586,8 @@ std::string Explorer::nextLine() {
     if (kind < 995)
         return "background";
     // A new launch waits for its own requests: a held one is let go first.
-    if (!m_held.empty()) {
-        const std::string line = "service release " + m_held;
-        m_held.clear();
-        m_heldAimed = false;
-        return line;
-    }
+    if (!m_held.empty())
+        return releaseHeld();
     return "relaunch";
 }
 

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -18,7 +19,8 @@
 
 namespace ui {
 class View;
-}
+class Window;
+} // namespace ui
 
 namespace lirvo::explorer {
 
@@ -53,8 +55,30 @@ private:
     bool start();
     // Runs one line as a step, prints it and checks the invariants.
     Outcome runLine(const std::string& line, bool refusable);
-    // The next step of the walk.
+    // The next step of the walk: the first of these steps that gives one.
     std::string nextLine();
+    // A held request let go: its release line.
+    std::string releaseHeld();
+    // What comes before the walk chooses: a held request let go at its time, a relaunch, the app
+    // brought back, a press the screen did not answer pressed again, a wait under an idle loading
+    // indicator, a fault aimed at the call the screen on show sends.
+    std::optional<std::string> lineBeforeAnyChoice();
+    // The form on show filled in (mostly on arrival, now and then later), and the planned line.
+    std::optional<std::string> plannedLine(const std::string& screen, bool arrived);
+    // Now and then on the list, a sort that fails: the search's fault armed, a sort tapped, the
+    // failure's alert let go, then the list's further pages (which must go on with the list shown).
+    std::optional<std::string> failingSortLine(const std::string& screen);
+    // Now and then a booking set out on, the user centre's refused delete (once), an errand, or on
+    // arrival at a hotel's detail the favourite errand.
+    void startBookingOrErrand(const std::string& screen, bool arrived);
+    // The booking's next step, or the errand's.
+    std::optional<std::string> bookingOrErrandLine();
+    // The field being edited (or the search bar) typed into, as a user would; `kind` is the step's draw.
+    std::optional<std::string> typingLine(std::size_t kind);
+    // A user's step of its own: an alert's button, the composer's end, the camera, typing, an
+    // action of the screen or the phone, a tab, a move, a wait, a link, a push, the background or
+    // a relaunch.
+    std::string userLine();
     std::vector<std::string> screenActions();
     // What the phone offers besides the screen's texts and controls: the
     // composer, the camera, the keyboard's key, the map, the rows, links
@@ -75,6 +99,26 @@ private:
     // hotel, a plan, the form, a guarantee, the result, the order's detail);
     // empty off that way or when nothing on it applies.
     std::string bookingStep();
+    // The booking's step on a hotel's detail: a plan's book button (mostly one the hotel may ask a
+    // guarantee for), the plans further down once, or back to another hotel.
+    std::string bookingStepOnHotelDetail();
+    // The booking's step on its form: the arrival panel's choice, the guest's name and mobile, now
+    // and then 2 to 4 rooms or the arrival time, then the guarantee or submit.
+    std::string bookingStepOnOrderForm(const std::vector<std::string>& actions,
+                                       const std::shared_ptr<ui::Window>& window);
+    // The booking's step on the guest picker: a guest deleted, renamed, added or chosen, or back.
+    std::string bookingStepOnGuestPicker(const std::vector<std::string>& actions);
+    // The booking's step on the saved-card guarantee form: now and then another bank's card, the
+    // saved card's last digits, else the form's pickers and fields (`guaranteeFormStep`).
+    std::string bookingStepOnSavedCardForm(const std::string& screen,
+                                           const std::vector<std::string>& actions);
+    // The booking's step on the new-card guarantee form: now and then its rule row, else the form
+    // (`newCardStep`); with nothing left to try, the booking given up.
+    std::string bookingStepOnNewCardForm(const std::shared_ptr<ui::Window>& window);
+    // A guarantee form: its pickers (`taps`) and its fields once each, then submit; else beside the
+    // fields once (the keyboard goes), and then the walk gives this booking up.
+    std::string guaranteeFormStep(const std::string& screen, const std::vector<std::string>& actions,
+                                  std::vector<std::string> taps);
     // A step of an errand off the booking (see Errand), empty when nothing on
     // the way applies.
     std::string errandStep();

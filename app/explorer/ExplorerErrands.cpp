@@ -575,222 +575,20 @@ std::string Explorer::bookingStep() {
             return "scroll-to-end";
         return tapRow(m_bookingTaken.count("another hotel") != 0 && !firstUntaken({"another row"}).empty());
     }
-    if (screen == "HotelDetailViewController") {
-        if (m_bookingTaken.count("on the detail") == 0) {
-            m_bookingTaken.clear();
-            m_bookingTaken.insert("on the detail");
-        }
-        static const std::string book = "[img: hotel_detail_order_523x722]";
-        auto detail = std::dynamic_pointer_cast<HotelDetailViewController>(kit::visibleScreen());
-        const auto buttons = ui::test::findVisibleViewsWithText(book);
-        std::vector<std::string> plain;
-        std::vector<std::string> guaranteed;
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            if (!reachable(*buttons[i], true))
-                continue;
-            const std::string line =
-                "tap " + commandQuoted(book) + (i == 0 ? "" : " " + std::to_string(i + 1));
-            // A plan the hotel may ask a guarantee for: its row says so, or an arrival option
-            // or its rooms rule does (the form's arrival panel then offers it).
-            bool guarantee = false;
-            int row = -1;
-            for (ui::View* view = buttons[i].get(); view != nullptr; view = view->superview()) {
-                if (dynamic_cast<const ui::TableViewCell*>(view) != nullptr) {
-                    for (const std::string& text : ui::test::visibleTexts(*view))
-                        guarantee = guarantee || text.find("担保") != std::string::npos;
-                    if (auto* cell = dynamic_cast<DetailViewCell*>(view))
-                        row = cell->orderButton().tag();
-                    break;
-                }
-            }
-            if (detail && row >= 0 && static_cast<std::size_t>(row) < detail->roomplansArray().size()) {
-                const RoomPlanItem& plan = detail->roomplansArray()[static_cast<std::size_t>(row)];
-                const core::Value options = plan.garantee_Details;
-                for (std::size_t o = 0; options.isArray() && o < options.size(); ++o)
-                    guarantee = guarantee || core::textOrEmpty(options.at(o)["garantee"]) == "1";
-                guarantee = guarantee || plan.cardrule["romms"].integerValue() >= 1;
-            }
-            (guarantee ? guaranteed : plain).push_back(line);
-        }
-        if (!guaranteed.empty() && (plain.empty() || draw(5) != 0))
-            return guaranteed[draw(guaranteed.size())];
-        // The plans further down (a guaranteed one among them, maybe) before one in sight.
-        // None there either: mostly another hotel of the list, three times at most.
-        // Each hotel tried is scrolled through once ("scrolled N", N the other hotels tried so far).
-        static const std::vector<std::string> otherHotels = {"another hotel", "another hotel 2",
-                                                             "another hotel 3"};
-        const auto tried = std::count_if(otherHotels.begin(), otherHotels.end(), [&](const std::string& key) {
-            return m_bookingTaken.count(key) != 0;
-        });
-        const std::string scrolled = "scrolled " + std::to_string(tried);
-        if (guaranteed.empty()) {
-            if (m_bookingTaken.insert(scrolled).second)
-                return "scroll-to-end";
-            if (draw(4) != 0 && !firstUntaken(otherHotels).empty()) {
-                m_bookingTaken.erase("another row");
-                return "back";
-            }
-        }
-        if (!plain.empty())
-            return plain[draw(plain.size())];
-        // Nothing to book in sight: further down once, then another hotel.
-        if (m_bookingTaken.insert(scrolled).second)
-            return "scroll-to-end";
-        m_bookingTaken.insert("another hotel");
-        return "back";
-    }
-    if (screen == "OrderFormViewController") {
-        static const std::string done = "tap \"[img: pop_window_done]\"";
-        auto form = std::dynamic_pointer_cast<OrderFormViewController>(kit::visibleScreen());
-        // The arrival panel up: once a booking, a later arrival the hotel asks a guarantee for;
-        // then done.
-        if (arrivalPanelUp() && offered(done)) {
-            std::vector<std::string> guaranteed;
-            for (const std::string& action : actions)
-                if (action.find("需担保") != std::string::npos)
-                    guaranteed.push_back(action);
-            if (!guaranteed.empty() && !firstUntaken({"arrival chosen"}).empty()) {
-                m_planned.push_back(done);
-                return guaranteed[draw(guaranteed.size())];
-            }
-            return done;
-        }
-        // The guest's name (typed, or for a member with frequent guests picked from them, a few
-        // times at most) and a mobile the form takes, typed again when the one on show is not one
-        // (the member's own login, or digits an earlier typing left behind); then, where the bar
-        // asks no guarantee, the arrival time now and then; then the guarantee or submit.
-        if (m_planned.empty() && window) {
-            for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
-                if (ui::test::visibleRectOnScreen(*field).isEmpty())
-                    continue;
-                const FieldKind::Kind kind = FieldKind::of(*field);
-                if (!reachable(*field, false) && kind != FieldKind::Name)
-                    continue;
-                if (kind == FieldKind::Mobile && !field->text().empty() &&
-                    !OrderFormViewController::isPhoneNumber(field->text()) &&
-                    ui::test::findVisibleViewsWithText(field->text()).size() == 1) {
-                    m_planned.push_back("tap " + commandQuoted(field->text()));
-                    m_planned.push_back("clear");
-                    m_planned.push_back("type " + commandQuoted(FieldKind::good(kind).front()));
-                } else if (kind == FieldKind::Name && field->text().empty()) {
-                    if (reachable(*field, false) && !field->placeholder().empty()) {
-                        m_planned.push_back("tap " + commandQuoted(field->placeholder()));
-                        m_planned.push_back("type " + commandQuoted(FieldKind::good(kind)[draw(2)]));
-                    } else if (!firstUntaken({"guest 1", "guest 2", "guest 3"}).empty()) {
-                        m_planned.push_back("tap \"入住人\"");
-                    }
-                }
-            }
-            if (const std::string line = takePlanned(); !line.empty())
-                return line;
-        }
-        // About one booking in five takes 2 to 4 rooms (the room rule "3间及以上需担保" and totals
-        // multiplied by the rooms are met only so): the room row, the count in its panel, done.
-        if (form && form->numberLabel().text() == "1间" && offered("tap \"1间\"") &&
-            !firstUntaken({"rooms"}).empty() && (m_manyRooms || draw(5) == 0)) {
-            m_planned.push_back("tap \"" + std::to_string(2 + draw(3)) + "间\"");
-            m_planned.push_back("tap \"[img: pop_window_done]\"");
-            return "tap \"1间\"";
-        }
-        if (form && form->guaranteeLabel().isHidden() && offered("tap \"到店时间\"") &&
-            !firstUntaken({"arrival opened"}).empty() && draw(5) != 0)
-            return "tap \"到店时间\"";
-        if (offered("tap \"担保\""))
-            return "tap \"担保\"";
-        if (offered("tap \"提交订单\""))
-            return "tap \"提交订单\"";
-        return {};
-    }
-    if (screen == "CustomerViewController") {
-        // A frequent guest's radio button, at the left of its row; with none listed, a new guest's
-        // name and its add button; twice at most, then back to the form.
-        const std::vector<std::string> radios = startingWith(actions, "tap \"[img: radio_");
-        // Mostly first a guest deleted by its row's button (twice at most a booking: a refused
-        // delete leaves its row, which the user may press again).
-        const std::vector<std::string> removes = startingWith(actions, "tap \"[img: delete_button");
-        if (!removes.empty() && draw(3) != 0 &&
-            !firstUntaken({"guest deleted", "guest deleted again"}).empty())
-            return removes[draw(removes.size())];
-        // Often a guest renamed by its row's button (once a booking): a character typed after the name
-        // it holds, so the service is sent a name other than the one it has, and 确定.
-        const std::vector<std::string> edits = startingWith(actions, "tap \"[img: edit_button");
-        if (!edits.empty() && draw(2) == 0 && !firstUntaken({"guest renamed"}).empty()) {
-            m_planned.push_back("type " + commandQuoted(kRenameSuffix));
-            m_planned.push_back("tap \"确定\"");
-            return edits[draw(edits.size())];
-        }
-        if (firstUntaken({"guest chosen 1", "guest chosen 2"}).empty())
-            return "back";
-        // A new guest's name added now and then though guests are listed (once a booking), else one
-        // of them chosen.
-        if (!radios.empty() &&
-            !(offered("tap \"姓名\"") && draw(3) == 0 && !firstUntaken({"guest added"}).empty()))
-            return radios[draw(radios.size())];
-        if (offered("tap \"姓名\"")) {
-            m_planned.push_back("type " + commandQuoted(FieldKind::good(FieldKind::Name)[draw(2)]));
-            m_planned.push_back("tap \"[img: add_selected_559x184]\"");
-            return "tap \"姓名\"";
-        }
-        return "back";
-    }
+    if (screen == "HotelDetailViewController")
+        return bookingStepOnHotelDetail();
+    if (screen == "OrderFormViewController")
+        return bookingStepOnOrderForm(actions, window);
+    if (screen == "CustomerViewController")
+        return bookingStepOnGuestPicker(actions);
     if (screen == "LoginViewController") {
         fillForm();
         return takePlanned();
     }
-    // A guarantee form: its pickers (bank, expiry) and its fields once each, then submit; else
-    // beside the fields once (the keyboard goes), and then the walk gives this booking up.
-    const auto guaranteeForm = [&](std::vector<std::string> taps) -> std::string {
-        taps.push_back("fill " + screen);
-        std::string line = firstUntaken(taps);
-        if (line == "fill " + screen) {
-            fillForm();
-            line = takePlanned();
-        }
-        if (!line.empty())
-            return line;
-        if (offered("tap \"提交订单\""))
-            return "tap \"提交订单\"";
-        if (!firstUntaken({"tap-at 100 40 " + screen}).empty())
-            return "tap-at 100 40";
-        m_booking = false;
-        return "back";
-    };
-    if (screen == "AssureForm2ViewController") {
-        // Now and then another bank's card (the new-card form, which members without a card meet
-        // anyway); else the saved card's bank and digits.
-        // (A tap just after the keyboard's done key only ends the editing, so twice at most.)
-        const auto other = ui::test::findVisibleViewsWithText("使用其他银行信用卡");
-        if (other.size() == 1 && draw(10) == 0 && !firstUntaken({"other card", "other card again"}).empty())
-            return tapAt(*other.front());
-        // Its bank picked, the 后四位 of the signed-in member's own card of that bank, as the stand-in
-        // holds it, mostly; now and then another number.
-        if (m_bookingTaken.count("tap-at 160 96") != 0 && offered("tap \"后四位\"") &&
-            !firstUntaken({"card tail"}).empty()) {
-            static const char* const others[] = {"0019", "00271", "9999"};
-            std::string tail = savedCardTail();
-            if (tail.empty() || draw(5) == 0)
-                tail = others[draw(std::size(others))];
-            m_planned.push_back("type " + commandQuoted(tail));
-            return "tap \"后四位\"";
-        }
-        return guaranteeForm({"tap-at 160 96"});
-    }
-    if (screen == "AssureForm1ViewController") {
-        // Now and then the rule row at the end (a member's opens the payment safety page).
-        if (draw(4) == 0 && !firstUntaken({"rule row"}).empty())
-            return "scroll-to-end";
-        if (m_bookingTaken.count("rule row") != 0 && window && !firstUntaken({"rule row tapped"}).empty()) {
-            for (const auto& table : ui::test::findViews<ui::TableView>(*window)) {
-                const auto cells = table->visibleCells();
-                if (!cells.empty() && reachable(*cells.back(), false))
-                    return tapAt(*cells.back());
-            }
-        }
-        if (const std::string line = newCardStep(); !line.empty())
-            return line;
-        m_booking = false;
-        return "back";
-    }
+    if (screen == "AssureForm2ViewController")
+        return bookingStepOnSavedCardForm(screen, actions);
+    if (screen == "AssureForm1ViewController")
+        return bookingStepOnNewCardForm(window);
     if (screen == "BankViewController")
         return tapRow();
     if (offered("tap [doneButtonClicked:]"))
@@ -812,6 +610,226 @@ std::string Explorer::bookingStep() {
     }
     // Elsewhere: back to the search now and then.
     return draw(4) == 0 ? "tap-tab 1" : "";
+}
+
+std::string Explorer::bookingStepOnHotelDetail() {
+    if (m_bookingTaken.count("on the detail") == 0) {
+        m_bookingTaken.clear();
+        m_bookingTaken.insert("on the detail");
+    }
+    static const std::string book = "[img: hotel_detail_order_523x722]";
+    auto detail = std::dynamic_pointer_cast<HotelDetailViewController>(kit::visibleScreen());
+    const auto buttons = ui::test::findVisibleViewsWithText(book);
+    std::vector<std::string> plain;
+    std::vector<std::string> guaranteed;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (!reachable(*buttons[i], true))
+            continue;
+        const std::string line = "tap " + commandQuoted(book) + (i == 0 ? "" : " " + std::to_string(i + 1));
+        // A plan the hotel may ask a guarantee for: its row says so, or an arrival option
+        // or its rooms rule does (the form's arrival panel then offers it).
+        bool guarantee = false;
+        int row = -1;
+        for (ui::View* view = buttons[i].get(); view != nullptr; view = view->superview()) {
+            if (dynamic_cast<const ui::TableViewCell*>(view) != nullptr) {
+                for (const std::string& text : ui::test::visibleTexts(*view))
+                    guarantee = guarantee || text.find("担保") != std::string::npos;
+                if (auto* cell = dynamic_cast<DetailViewCell*>(view))
+                    row = cell->orderButton().tag();
+                break;
+            }
+        }
+        if (detail && row >= 0 && static_cast<std::size_t>(row) < detail->roomplansArray().size()) {
+            const RoomPlanItem& plan = detail->roomplansArray()[static_cast<std::size_t>(row)];
+            const core::Value options = plan.garantee_Details;
+            for (std::size_t o = 0; options.isArray() && o < options.size(); ++o)
+                guarantee = guarantee || core::textOrEmpty(options.at(o)["garantee"]) == "1";
+            guarantee = guarantee || plan.cardrule["romms"].integerValue() >= 1;
+        }
+        (guarantee ? guaranteed : plain).push_back(line);
+    }
+    if (!guaranteed.empty() && (plain.empty() || draw(5) != 0))
+        return guaranteed[draw(guaranteed.size())];
+    // The plans further down (a guaranteed one among them, maybe) before one in sight.
+    // None there either: mostly another hotel of the list, three times at most.
+    // Each hotel tried is scrolled through once ("scrolled N", N the other hotels tried so far).
+    static const std::vector<std::string> otherHotels = {"another hotel", "another hotel 2",
+                                                         "another hotel 3"};
+    const auto tried = std::count_if(otherHotels.begin(), otherHotels.end(),
+                                     [&](const std::string& key) { return m_bookingTaken.count(key) != 0; });
+    const std::string scrolled = "scrolled " + std::to_string(tried);
+    if (guaranteed.empty()) {
+        if (m_bookingTaken.insert(scrolled).second)
+            return "scroll-to-end";
+        if (draw(4) != 0 && !firstUntaken(otherHotels).empty()) {
+            m_bookingTaken.erase("another row");
+            return "back";
+        }
+    }
+    if (!plain.empty())
+        return plain[draw(plain.size())];
+    // Nothing to book in sight: further down once, then another hotel.
+    if (m_bookingTaken.insert(scrolled).second)
+        return "scroll-to-end";
+    m_bookingTaken.insert("another hotel");
+    return "back";
+}
+
+std::string Explorer::bookingStepOnOrderForm(const std::vector<std::string>& actions,
+                                             const std::shared_ptr<ui::Window>& window) {
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    static const std::string done = "tap \"[img: pop_window_done]\"";
+    auto form = std::dynamic_pointer_cast<OrderFormViewController>(kit::visibleScreen());
+    // The arrival panel up: once a booking, a later arrival the hotel asks a guarantee for;
+    // then done.
+    if (arrivalPanelUp() && offered(done)) {
+        std::vector<std::string> guaranteed;
+        for (const std::string& action : actions)
+            if (action.find("需担保") != std::string::npos)
+                guaranteed.push_back(action);
+        if (!guaranteed.empty() && !firstUntaken({"arrival chosen"}).empty()) {
+            m_planned.push_back(done);
+            return guaranteed[draw(guaranteed.size())];
+        }
+        return done;
+    }
+    // The guest's name (typed, or for a member with frequent guests picked from them, a few
+    // times at most) and a mobile the form takes, typed again when the one on show is not one
+    // (the member's own login, or digits an earlier typing left behind); then, where the bar
+    // asks no guarantee, the arrival time now and then; then the guarantee or submit.
+    if (m_planned.empty() && window) {
+        for (const auto& field : ui::test::findViews<ui::TextField>(*window)) {
+            if (ui::test::visibleRectOnScreen(*field).isEmpty())
+                continue;
+            const FieldKind::Kind kind = FieldKind::of(*field);
+            if (!reachable(*field, false) && kind != FieldKind::Name)
+                continue;
+            if (kind == FieldKind::Mobile && !field->text().empty() &&
+                !OrderFormViewController::isPhoneNumber(field->text()) &&
+                ui::test::findVisibleViewsWithText(field->text()).size() == 1) {
+                m_planned.push_back("tap " + commandQuoted(field->text()));
+                m_planned.push_back("clear");
+                m_planned.push_back("type " + commandQuoted(FieldKind::good(kind).front()));
+            } else if (kind == FieldKind::Name && field->text().empty()) {
+                if (reachable(*field, false) && !field->placeholder().empty()) {
+                    m_planned.push_back("tap " + commandQuoted(field->placeholder()));
+                    m_planned.push_back("type " + commandQuoted(FieldKind::good(kind)[draw(2)]));
+                } else if (!firstUntaken({"guest 1", "guest 2", "guest 3"}).empty()) {
+                    m_planned.push_back("tap \"入住人\"");
+                }
+            }
+        }
+        if (const std::string line = takePlanned(); !line.empty())
+            return line;
+    }
+    // About one booking in five takes 2 to 4 rooms (the room rule "3间及以上需担保" and totals
+    // multiplied by the rooms are met only so): the room row, the count in its panel, done.
+    if (form && form->numberLabel().text() == "1间" && offered("tap \"1间\"") &&
+        !firstUntaken({"rooms"}).empty() && (m_manyRooms || draw(5) == 0)) {
+        m_planned.push_back("tap \"" + std::to_string(2 + draw(3)) + "间\"");
+        m_planned.push_back("tap \"[img: pop_window_done]\"");
+        return "tap \"1间\"";
+    }
+    if (form && form->guaranteeLabel().isHidden() && offered("tap \"到店时间\"") &&
+        !firstUntaken({"arrival opened"}).empty() && draw(5) != 0)
+        return "tap \"到店时间\"";
+    if (offered("tap \"担保\""))
+        return "tap \"担保\"";
+    if (offered("tap \"提交订单\""))
+        return "tap \"提交订单\"";
+    return {};
+}
+
+std::string Explorer::bookingStepOnGuestPicker(const std::vector<std::string>& actions) {
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    // A frequent guest's radio button, at the left of its row; with none listed, a new guest's
+    // name and its add button; twice at most, then back to the form.
+    const std::vector<std::string> radios = startingWith(actions, "tap \"[img: radio_");
+    // Mostly first a guest deleted by its row's button (twice at most a booking: a refused
+    // delete leaves its row, which the user may press again).
+    const std::vector<std::string> removes = startingWith(actions, "tap \"[img: delete_button");
+    if (!removes.empty() && draw(3) != 0 && !firstUntaken({"guest deleted", "guest deleted again"}).empty())
+        return removes[draw(removes.size())];
+    // Often a guest renamed by its row's button (once a booking): a character typed after the name
+    // it holds, so the service is sent a name other than the one it has, and 确定.
+    const std::vector<std::string> edits = startingWith(actions, "tap \"[img: edit_button");
+    if (!edits.empty() && draw(2) == 0 && !firstUntaken({"guest renamed"}).empty()) {
+        m_planned.push_back("type " + commandQuoted(kRenameSuffix));
+        m_planned.push_back("tap \"确定\"");
+        return edits[draw(edits.size())];
+    }
+    if (firstUntaken({"guest chosen 1", "guest chosen 2"}).empty())
+        return "back";
+    // A new guest's name added now and then though guests are listed (once a booking), else one
+    // of them chosen.
+    if (!radios.empty() &&
+        !(offered("tap \"姓名\"") && draw(3) == 0 && !firstUntaken({"guest added"}).empty()))
+        return radios[draw(radios.size())];
+    if (offered("tap \"姓名\"")) {
+        m_planned.push_back("type " + commandQuoted(FieldKind::good(FieldKind::Name)[draw(2)]));
+        m_planned.push_back("tap \"[img: add_selected_559x184]\"");
+        return "tap \"姓名\"";
+    }
+    return "back";
+}
+
+std::string Explorer::bookingStepOnSavedCardForm(const std::string& screen,
+                                                 const std::vector<std::string>& actions) {
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    // Now and then another bank's card (the new-card form, which members without a card meet
+    // anyway); else the saved card's bank and digits.
+    // (A tap just after the keyboard's done key only ends the editing, so twice at most.)
+    const auto other = ui::test::findVisibleViewsWithText("使用其他银行信用卡");
+    if (other.size() == 1 && draw(10) == 0 && !firstUntaken({"other card", "other card again"}).empty())
+        return tapAt(*other.front());
+    // Its bank picked, the 后四位 of the signed-in member's own card of that bank, as the stand-in
+    // holds it, mostly; now and then another number.
+    if (m_bookingTaken.count("tap-at 160 96") != 0 && offered("tap \"后四位\"") &&
+        !firstUntaken({"card tail"}).empty()) {
+        static const char* const others[] = {"0019", "00271", "9999"};
+        std::string tail = savedCardTail();
+        if (tail.empty() || draw(5) == 0)
+            tail = others[draw(std::size(others))];
+        m_planned.push_back("type " + commandQuoted(tail));
+        return "tap \"后四位\"";
+    }
+    return guaranteeFormStep(screen, actions, {"tap-at 160 96"});
+}
+
+std::string Explorer::guaranteeFormStep(const std::string& screen, const std::vector<std::string>& actions,
+                                        std::vector<std::string> taps) {
+    const auto offered = [&](const std::string& line) { return offers(actions, line); };
+    taps.push_back("fill " + screen);
+    std::string line = firstUntaken(taps);
+    if (line == "fill " + screen) {
+        fillForm();
+        line = takePlanned();
+    }
+    if (!line.empty())
+        return line;
+    if (offered("tap \"提交订单\""))
+        return "tap \"提交订单\"";
+    if (!firstUntaken({"tap-at 100 40 " + screen}).empty())
+        return "tap-at 100 40";
+    m_booking = false;
+    return "back";
+}
+
+std::string Explorer::bookingStepOnNewCardForm(const std::shared_ptr<ui::Window>& window) {
+    // Now and then the rule row at the end (a member's opens the payment safety page).
+    if (draw(4) == 0 && !firstUntaken({"rule row"}).empty())
+        return "scroll-to-end";
+    if (m_bookingTaken.count("rule row") != 0 && window && !firstUntaken({"rule row tapped"}).empty()) {
+        for (const auto& table : ui::test::findViews<ui::TableView>(*window)) {
+            const auto cells = table->visibleCells();
+            if (!cells.empty() && reachable(*cells.back(), false))
+                return tapAt(*cells.back());
+        }
+    }
+    if (const std::string line = newCardStep(); !line.empty())
+        return line;
+    m_booking = false;
+    return "back";
 }
 
 } // namespace lirvo::explorer

@@ -107,13 +107,13 @@ void CustomUploadView::refreshUI() {
     m_progressBar->setHidden(true);
     m_errorOverlay->setHidden(true);
     m_doneBadge->setHidden(true);
-    const int status = m_dic ? m_dic->status : 0;
-    if (status == 1) {
+    const int status = m_dic ? m_dic->status : PhotoRecord::kNotSent;
+    if (status == PhotoRecord::kUploading) {
         m_progressTrack->setHidden(false);
         m_progressBar->setHidden(false);
-    } else if (status == 2) {
+    } else if (status == PhotoRecord::kUploaded) {
         m_doneBadge->setHidden(false);
-    } else if (status != 0) {
+    } else if (status != PhotoRecord::kNotSent) {
         m_errorOverlay->setHidden(false);
     }
 }
@@ -145,13 +145,13 @@ ui::ImagePtr CustomUploadView::imageWithImageSimple1(const ui::ImagePtr& image, 
 }
 
 int CustomUploadView::statusForMessage(const std::string& message) {
-    int status = 4;
+    int status = PhotoRecord::kFirstRefusal;
     for (const char* refusal : kRefusals) {
         if (message == refusal)
             return status;
         ++status;
     }
-    return 3;
+    return PhotoRecord::kFailed;
 }
 
 double CustomUploadView::photoTime(const std::string& dateTime) {
@@ -216,7 +216,7 @@ void CustomUploadView::setProgress(float progress) {
 
 void CustomUploadView::requestStarted(HTTPRequest& /*request*/) {
     if (m_dic)
-        m_dic->status = 1;
+        m_dic->status = PhotoRecord::kUploading;
     refreshUI();
 }
 
@@ -240,14 +240,14 @@ void CustomUploadView::ended(const ChangeOutcome& outcome) {
     if (m_dic) {
         switch (outcome.kind) {
         case ChangeOutcome::Kind::kDone:
-            m_dic->status = 2;
+            m_dic->status = PhotoRecord::kUploaded;
             break;
         case ChangeOutcome::Kind::kRefused:
         case ChangeOutcome::Kind::kNotSent:
             // The service's known words have their own status, kept for the
             // screen; a refusal in other words, without words or of another
             // "isok" is a failure, and so is a request that was not sent.
-            m_dic->status = 3;
+            m_dic->status = PhotoRecord::kFailed;
             if (outcome.refused() && outcome.isok() == 0 && !outcome.message.empty()) {
                 m_dic->status = statusForMessage(outcome.message);
                 m_dic->ErrString = outcome.message;

@@ -43,11 +43,11 @@ public:
     static constexpr const char* kPath = "/v20/postUserImage.php";
     static constexpr const char* kFileField = "photos";
     // How an upload's outcome is told on the tile (and the record the screen
-    // reads). Done: the done badge (status 2). Refused: the error overlay,
-    // the status of the service's words (4 to 9, else 3) and its words kept
+    // reads). Done: the done badge (`kUploaded`). Refused: the error overlay,
+    // the status of the service's words (`kFirstRefusal` on, else `kFailed`) and its words kept
     // for the screen ("上传失败" when it gave none). Not sent: the error
-    // overlay (status 3); the next 发布 sends it again. Unknown: the error
-    // overlay, status 10 (may be stored) with this text; only 重新上传 sends
+    // overlay (`kFailed`); the next 发布 sends it again. Unknown: the error
+    // overlay, `kMayBeStored` with this text; only 重新上传 sends
     // it again, after asking.
     static constexpr ChangeOutcomeTable kOutcomes{{
         .path = kPath,
@@ -103,7 +103,8 @@ public:
     static ui::Size targetSize(ui::Size size);
     // The image drawn into a new bitmap of `size` (its pixels scaled).
     static ui::ImagePtr imageWithImageSimple1(const ui::ImagePtr& image, ui::Size size);
-    // The status of a refusal message: 4 to 9 for the service's known texts, else 3.
+    // The status of a refusal message: from `PhotoRecord::kFirstRefusal` on for the service's known
+    // texts, else `PhotoRecord::kFailed`.
     static int statusForMessage(const std::string& message);
     // The photo time of the file name: the seconds of "yyyy:MM:dd HH:mm:ss"
     // in the phone's time zone; 0 for no time or one that does not parse.

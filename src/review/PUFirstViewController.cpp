@@ -306,7 +306,7 @@ std::shared_ptr<CustomUploadView> PUFirstViewController::tileAt(int index) const
 
 bool PUFirstViewController::anyUploading() const {
     for (const auto& photo : *m_allArray) {
-        if (photo->status == 1)
+        if (photo->status == PhotoRecord::kUploading)
             return true;
     }
     return false;
@@ -326,7 +326,7 @@ void PUFirstViewController::photoAction(ui::Control& sender) {
     if (anyUploading() || index < 0 || static_cast<std::size_t>(index) >= m_allArray->size())
         return;
     const auto& photo = (*m_allArray)[static_cast<std::size_t>(index)];
-    if (photo->status == 0) {
+    if (photo->status == PhotoRecord::kNotSent) {
         auto category = PhotoTitleViewController::create();
         category->setDelegate(std::dynamic_pointer_cast<PhotoTitleDelegate>(shared_from_this()));
         category->setIndex_(index);
@@ -335,7 +335,7 @@ void PUFirstViewController::photoAction(ui::Control& sender) {
         push(category);
         return;
     }
-    if (photo->status == 2)
+    if (photo->status == PhotoRecord::kUploaded)
         return;
     m_errPhoto = index;
     auto alert = ui::AlertView::create(
@@ -433,8 +433,9 @@ void PUFirstViewController::submit() {
     bool anyNew = false;
     int untitled = 0;
     for (const auto& photo : *m_allArray) {
-        anyNew = anyNew || photo->status == 0;
-        if ((photo->status == 0 || photo->status == 3) && photo->title == PhotoRecord::kNoCategoryTitle)
+        anyNew = anyNew || photo->status == PhotoRecord::kNotSent;
+        if ((photo->status == PhotoRecord::kNotSent || photo->status == PhotoRecord::kFailed) &&
+            photo->title == PhotoRecord::kNoCategoryTitle)
             ++untitled;
     }
     if (!anyNew)
@@ -449,7 +450,7 @@ void PUFirstViewController::submit() {
     removeRightItem();
     for (std::size_t i = 0; i < m_allArray->size(); ++i) {
         const int status = (*m_allArray)[i]->status;
-        if (status == 0 || status == 3) {
+        if (status == PhotoRecord::kNotSent || status == PhotoRecord::kFailed) {
             startUpload(static_cast<int>(i));
             ++m_uploadNow;
         }
@@ -474,7 +475,7 @@ void PUFirstViewController::subUploadErr() {
 void PUFirstViewController::updateCounters() {
     int done = 0;
     for (const auto& photo : *m_allArray)
-        done += photo->status == 2 ? 1 : 0;
+        done += photo->status == PhotoRecord::kUploaded ? 1 : 0;
     if (m_keShangChuan == kMaxPhotos && m_labelCell7) {
         m_labelCell7->setText(format("%d/9", done));
     } else if (m_keShangChuan < kMaxPhotos && m_labelCell7 && m_labelCell07) {

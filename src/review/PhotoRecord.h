@@ -17,10 +17,16 @@ struct PhotoRecord {
     static constexpr const char* kNoCategoryTitle = "添加图片信息";
 
     ui::ImagePtr image; // shown in the tile and uploaded
-    // 0 not sent, 1 uploading, 2 uploaded, 3 failed, 4-9 refused by the service,
-    // 10 may be stored (sent whole, no readable answer): never sent again unasked.
-    int status{0};
-    static constexpr int kMayBeStored = 10;
+    // What became of the photo's upload, as `status` holds it (the explorer reads it too).
+    enum Status : int {
+        kNotSent = 0,
+        kUploading = 1,
+        kUploaded = 2,
+        kFailed = 3,       // not sent whole, or refused in words the screen does not know
+        kFirstRefusal = 4, // 4-9: refused by the service, one number for each of its known words
+        kMayBeStored = 10, // sent whole, no readable answer: never sent again unasked
+    };
+    int status{kNotSent};
     std::string ErrString; // the service's message after a refusal
     std::string title{kNoCategoryTitle};
     std::string Latitude;  // "{GPS}" of the metadata, "" when none
