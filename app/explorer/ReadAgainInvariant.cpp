@@ -99,6 +99,20 @@ bool readsAgainAfter(const ChangeOutcomeTable& table, OutcomeInvariant::Fate fat
 
 } // namespace
 
+namespace {
+
+// A list with a guest that names no id the check can read: the app leaves such a guest out, so the
+// read is not whole, whatever else its entries hold (the rows check leaves it unjudged).
+bool listsAGuestWithoutAnId(const booking::LoggedRequest& read) {
+    const nlohmann::json reply = nlohmann::json::parse(read.replyBody, nullptr, false);
+    const nlohmann::json* result = guestsArray(reply);
+    return result && std::any_of(result->begin(), result->end(), [](const nlohmann::json& entry) {
+               return entry.is_object() && (!entry.contains("id") || guestIdText(entry["id"]).empty());
+           });
+}
+
+} // namespace
+
 bool ReadAgainInvariant::readWhole(const booking::LoggedRequest& read) {
     std::vector<ListStateInvariant::GuestRow> rows;
     if (ListStateInvariant::guestsOf(read, &rows) != ListStateInvariant::Read::kTaken)
@@ -119,7 +133,7 @@ ReadAgainInvariant::Shows ReadAgainInvariant::guestsReadShows(const booking::Log
     std::vector<ListStateInvariant::GuestRow> rows;
     const ListStateInvariant::Read taken = ListStateInvariant::guestsOf(read, &rows);
     if (taken == ListStateInvariant::Read::kUnknown)
-        return Shows::kNotJudged;
+        return read.status == 200 && listsAGuestWithoutAnId(read) ? Shows::kNotWhole : Shows::kNotJudged;
     if (taken == ListStateInvariant::Read::kNone || read.status != 200)
         return Shows::kFailed;
     if (!readWhole(read))
