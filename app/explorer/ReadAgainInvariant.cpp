@@ -101,13 +101,18 @@ bool readsAgainAfter(const ChangeOutcomeTable& table, OutcomeInvariant::Fate fat
 
 namespace {
 
+// Whether a guest entry names an id the check can read as text or a whole number.
+bool namesItsId(const nlohmann::json& entry) {
+    return entry.contains("id") && !guestIdText(entry["id"]).empty();
+}
+
 // A list with a guest that names no id the check can read: the app leaves such a guest out, so the
 // read is not whole, whatever else its entries hold (the rows check leaves it unjudged).
 bool listsAGuestWithoutAnId(const booking::LoggedRequest& read) {
     const nlohmann::json reply = nlohmann::json::parse(read.replyBody, nullptr, false);
     const nlohmann::json* result = guestsArray(reply);
     return result && std::any_of(result->begin(), result->end(), [](const nlohmann::json& entry) {
-               return entry.is_object() && (!entry.contains("id") || guestIdText(entry["id"]).empty());
+               return entry.is_object() && !namesItsId(entry);
            });
 }
 
@@ -121,9 +126,8 @@ bool ReadAgainInvariant::readWhole(const booking::LoggedRequest& read) {
     const nlohmann::json* result = guestsArray(reply);
     if (!result)
         return false;
-    return std::all_of(result->begin(), result->end(), [](const nlohmann::json& entry) {
-        return entry.is_object() && entry.contains("id") && !guestIdText(entry["id"]).empty();
-    });
+    return std::all_of(result->begin(), result->end(),
+                       [](const nlohmann::json& entry) { return entry.is_object() && namesItsId(entry); });
 }
 
 ReadAgainInvariant::Shows ReadAgainInvariant::guestsReadShows(const booking::LoggedRequest& change,
