@@ -96,8 +96,8 @@ private:
     // while the user centre's list or its forms showed.
     void noteRequests();
     void takeNewRequests(const std::string& path, std::set<std::size_t>* into);
-    // Of the guest reads answered in the step, those the check cannot read that the app told as
-    // failed reads (a failure's text came up with them).
+    // Of the guest reads answered in the step, the one the check cannot read that the app told as
+    // the failed read (a failure's text came up with it, and no other read of the step failed).
     void noteReadsToldFailed(const std::set<std::size_t>& reads);
 
     Requests m_requests;

@@ -1836,6 +1836,39 @@ TEST_F(ExplorerChecksTest, GuestsReadWithoutTheirNamesAfterAFailedReadAreTheRows
     EXPECT_EQ(broken->invariant, "state") << broken->detail;
 }
 
+// A failure alert after a step that read the guests twice is the failed read's: when one of the two is
+// a reply no list can be read from, the other, which the check cannot read, may be the one the list
+// took, and the rows are left unjudged until a read the check can follow (seed 1363).
+TEST_F(ExplorerChecksTest, AFailureAlertBesideAReadTheCheckCannotFollowLeavesTheRowsUnjudged) {
+    toMembersPage();
+    walk({"tap \"常用入住人\"", "tap \"[img: MyLirvo_modfiy_44_44]\"", "tap-at 160 100", "type \"华\"",
+          "service reply /v20/userGetCommonGuest.php \"\" 1",
+          "service rewrite /v20/userGetCommonGuest.php entry-texts 1", "tap \"提交\"", "press \"确定\""});
+    ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController");
+    ASSERT_EQ(kit::alerts().size(), 1u) << kit::dump();
+    EXPECT_EQ(kit::alerts().back().message, ReadFailure::kLoadFailedMessage);
+    // The list took the read whose entries are texts: it shows no guest.
+    walk({"press \"确定\""});
+    const auto list = std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list) << kit::dump();
+    EXPECT_EQ(list->cellArray().size(), 0u) << kit::dump();
+    // A read the check can follow judges the rows again.
+    walk({"back", "tap \"常用入住人\""});
+    ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController");
+    const auto again = std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(kit::visibleScreen());
+    ASSERT_TRUE(again);
+    const core::Value shown = again->cellArray();
+    ASSERT_GT(shown.size(), 0u) << kit::dump();
+    const auto broken = step("wait 1", [&] {
+        core::Value rows = shown.mutableCopy();
+        rows.removeAt(0);
+        again->setCellArray(rows);
+        again->guestTableView().reloadData();
+    });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "state") << broken->detail;
+}
+
 // The order list's rows show each order's state as the service holds it or as the list last learned
 // it: a cancel from a detail opened from the list shows there when the user comes back.
 TEST_F(ExplorerChecksTest, TheOrderListShowsTheStateItLastLearned) {
