@@ -889,9 +889,15 @@ std::string Explorer::aimedFault() {
     const auto calls = changing.find(screen);
     if (calls == changing.end() || !kit::alerts().empty() || (frequent.contains(screen) && draw(3) != 0))
         return {};
+    // The picker's rename takes the fault dealt as its 确定 is next (its name typed), and then no
+    // other: one aimed on arriving would wait for whichever rename came next, so hardly one went out
+    // unharmed.
+    static const std::string modify = "/v20/userModifyCommonGuest.php";
+    const bool picker = screen == "CustomerViewController";
+    const bool renaming = picker && m_planned.size() == 1 && m_planned.front() == "tap \"确定\"";
     std::vector<std::string> free;
     for (const std::string& path : calls->second)
-        if (!m_aimed.contains(path) && path != m_held)
+        if (!m_aimed.contains(path) && path != m_held && (!picker || (path == modify) == renaming))
             free.push_back(path);
     if (free.empty())
         return {};
@@ -910,8 +916,12 @@ std::string Explorer::aimedFault() {
         return {};
     // A guest's rename or delete too, from the user centre and from the booking form's picker alike:
     // the lists must then show the change the service made.
-    if ((path == "/v20/userModifyCommonGuest.php" || path == "/v20/userDelCommonGuest.php") && draw(4) == 0)
-        return {};
+    // (The picker's rename one time in two.)
+    if (path == modify || path == "/v20/userDelCommonGuest.php") {
+        const std::size_t plain = draw(4);
+        if (plain == 0 || (plain == 1 && renaming))
+            return {};
+    }
     // And the plain path of the calls the walk sends only off its errands: a guest's add (the user
     // centre's and the picker's), the reset code, the saved card's booking and a stay photo's upload
     // now and then; a registration one time in two, where the stand-in refuses a member's number in

@@ -750,10 +750,10 @@ std::string Explorer::bookingStepOnGuestPicker(const std::vector<std::string>& a
     const std::vector<std::string> removes = startingWith(actions, "tap \"[img: delete_button");
     if (!removes.empty() && draw(3) != 0 && !firstUntaken({"guest deleted", "guest deleted again"}).empty())
         return removes[draw(removes.size())];
-    // Often a guest renamed by its row's button (once a booking): a character typed after the name
-    // it holds, so the service is sent a name other than the one it has, and 确定.
+    // Often a guest renamed by its row's button (twice at most a booking): a character typed after
+    // the name it holds, so the service is sent a name other than the one it has, and 确定.
     const std::vector<std::string> edits = startingWith(actions, "tap \"[img: edit_button");
-    if (!edits.empty() && draw(2) == 0 && !firstUntaken({"guest renamed"}).empty()) {
+    if (!edits.empty() && draw(2) == 0 && !firstUntaken({"guest renamed", "guest renamed again"}).empty()) {
         m_planned.push_back("type " + commandQuoted(kRenameSuffix));
         m_planned.push_back("tap \"确定\"");
         return edits[draw(edits.size())];
