@@ -147,11 +147,14 @@ ReadAgainInvariant::Shows ReadAgainInvariant::guestsReadShows(const booking::Log
     const auto text = [](const nlohmann::json& entry, const char* key) {
         return entry.contains(key) && entry[key].is_string() ? entry[key].get<std::string>() : std::string();
     };
+    // A guest as the change would leave it: the name sent and, when it sent one, the mobile.
+    const auto holds = [&](const nlohmann::json& entry, const char* nameKey) {
+        return text(entry, "name") == change.param(nameKey) &&
+               (!change.has("mobile") || text(entry, "phone") == change.param("mobile"));
+    };
     if (change.path == CustomerViewController::kAddOutcomes.path) {
-        const bool found = std::any_of(result.begin(), result.end(), [&](const nlohmann::json& entry) {
-            return text(entry, "name") == change.param("name") &&
-                   (!change.has("mobile") || text(entry, "phone") == change.param("mobile"));
-        });
+        const bool found = std::any_of(result.begin(), result.end(),
+                                       [&](const nlohmann::json& entry) { return holds(entry, "name"); });
         return found ? Shows::kChange : Shows::kNoChange;
     }
     const std::string gid = change.param("gid");
@@ -160,8 +163,7 @@ ReadAgainInvariant::Shows ReadAgainInvariant::guestsReadShows(const booking::Log
     });
     if (change.path == CustomerViewController::kDeleteOutcomes.path)
         return listed == result.end() ? Shows::kChange : Shows::kNoChange;
-    return listed != result.end() && text(*listed, "name") == change.param("newname") ? Shows::kChange
-                                                                                      : Shows::kNoChange;
+    return listed != result.end() && holds(*listed, "newname") ? Shows::kChange : Shows::kNoChange;
 }
 
 ReadAgainInvariant::Shows ReadAgainInvariant::orderReadShows(const booking::LoggedRequest& cancel,

@@ -1421,6 +1421,10 @@ TEST(ReadAgainReading, WhatAGuestsReadShowsOfTheChangeBeforeIt) {
     const booking::LoggedRequest pickerAdd = change("/v20/userAddCommonGuest.php", {{"name", "张伟"}});
     const booking::LoggedRequest rename =
         change("/v20/userModifyCommonGuest.php", {{"gid", "300"}, {"newname", "李明华"}});
+    // The user centre's edit sends the mobile with the name: a read showing the name under the phone
+    // the guest had lacks the change (seed 30135).
+    const booking::LoggedRequest edit = change(
+        "/v20/userModifyCommonGuest.php", {{"gid", "300"}, {"newname", "李明"}, {"mobile", "010020138000"}});
     const booking::LoggedRequest remove = change("/v20/userDelCommonGuest.php", {{"gid", "300"}});
     const char* const withNew =
         R"({"isok":1,"result":[{"id":"300","name":"李明","phone":"1"},{"id":301,"name":"张伟","phone":"010020138000"}]})";
@@ -1440,6 +1444,10 @@ TEST(ReadAgainReading, WhatAGuestsReadShowsOfTheChangeBeforeIt) {
         {"an add the read lacks", add, read(200, asBefore), Shows::kNoChange},
         {"a rename the read shows", rename, read(200, renamed), Shows::kChange},
         {"a rename the read lacks", rename, read(200, asBefore), Shows::kNoChange},
+        {"an edit of the phone the read lacks", edit, read(200, asBefore), Shows::kNoChange},
+        {"an edit the read shows, name and phone", edit,
+         read(200, R"({"isok":1,"result":[{"id":"300","name":"李明","phone":"010020138000"}]})"),
+         Shows::kChange},
         {"a delete the read shows", remove, read(200, R"({"isok":1,"result":[]})"), Shows::kChange},
         {"a delete the read lacks", remove, read(200, asBefore), Shows::kNoChange},
         {"a guest without an id: the list is not whole", add, read(200, withoutId), Shows::kNotWhole},
