@@ -283,8 +283,11 @@ std::vector<FormShown> SentAsShownInvariant::formsOnShow() {
                                     {K::Password, "repassword"}}),
                  {}}};
     if (auto* feedback = dynamic_cast<FeedBackViewController*>(screen.get())) {
+        // (Its words go escaped once more than the wire escapes them, the mobile too.)
         FormShown form{
             FeedBackViewController::kOutcomes.path, typedFields(root, {{K::Mobile, "mobile"}}), {}};
+        for (Shown& field : form.fields)
+            field.reading = Reading::kEscaped;
         form.fields.push_back({"反馈内容", "content", feedback->contentText().text(), Reading::kEscaped});
         return {form};
     }

@@ -1844,6 +1844,18 @@ TEST_F(ExplorerChecksTest, GuestsReadWithoutTheirNamesAfterAFailedReadAreTheRows
     EXPECT_EQ(broken->invariant, "state") << broken->detail;
 }
 
+// The feedback sends each of its words escaped once more than the wire does, the mobile too: a mobile
+// holding what a URL escapes is sent as shown (seed 70295).
+TEST_F(ExplorerChecksTest, TheFeedbacksMobileIsComparedAsTheFormEscapesIt) {
+    const std::string mobile = "010020138000' OR '1'='1'; --";
+    walk({"relaunch", "tap [MengZhaoAction:]", "tap [menuItemClicked:]", "tap \"意见反馈\"", "tap-at 160 164",
+          "type \"房间干净整洁，服务周到\"", "press-key done", "tap \"可以联系到您的手机号码（可选）\"",
+          "type \"" + mobile + "\"", "tap \"请输入验证码\"", "type-code", "tap \"完成\"",
+          "tap [surefeedback]"});
+    // (The service's thanks.)
+    ASSERT_EQ(kit::alerts().size(), 1u) << kit::dump();
+}
+
 // A failure alert after a step that read the guests twice is the failed read's: when one of the two is
 // a reply no list can be read from, the other, which the check cannot read, may be the one the list
 // took, and the rows are left unjudged until a read the check can follow (seed 1363).
