@@ -188,10 +188,11 @@ void CustomerViewController::changeStillUncertain() {
 
 void CustomerViewController::markListUnread() {
     // A read meant to bring the list up to date (as the picker appears, after an add told done)
-    // failed: the list on show may lack what was made. One after a change of this picker whose
-    // outcome is unknown or refused leaves the list before it, which nothing but that change has
-    // made old.
-    if (!m_checkAfterRead && !m_changeAwaitsRead)
+    // failed: the list on show may lack what was made. So did one after a change of this picker
+    // whose outcome is unknown: the service may have made it, and a later press must not claim it.
+    // Only one after a refused change leaves the list before it, which nothing has made old.
+    const bool refusedAwaitsRead = m_changeAwaitsRead && !m_checkAfterRead;
+    if (!refusedAwaitsRead)
         m_listWhole = false;
 }
 

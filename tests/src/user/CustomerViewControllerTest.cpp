@@ -638,6 +638,72 @@ TEST_F(CustomerPickerTest, SignedInTheNextPressAfterAChangeThatMayHaveBeenMadeAs
     }
 }
 
+// A change whose outcome stayed unknown (its answer lost after the service made it, the read again
+// failing), then sent again after the question without reaching the service: the read again shows
+// the first press's doing, so the picker says the guest is there (or gone) already, never that this
+// press made it, as the user centre's forms do.
+TEST_F(CustomerPickerTest, SignedInAChangeSentAgainAfterAnUnknownOutcomeIsNeverClaimedByTheSecondPress) {
+    signIn();
+    struct Case {
+        const char* what;
+        const ChangeOutcomeTable& table;
+        std::function<void(CustomerViewController&)> press;
+        std::function<void(CustomerViewController&)> pressAgain;
+    };
+    const auto tapDelete = [](CustomerViewController& picker) {
+        ASSERT_TRUE(ui::test::tap(picker.cellForRow(1)->deleteButton()));
+    };
+    const Case cases[] = {
+        {"add", CustomerViewController::kAddOutcomes,
+         [](CustomerViewController& picker) {
+             fill(*picker.customerLabel(), "张伟");
+             ASSERT_TRUE(ui::test::tap(*picker.addAccessoryView()));
+         },
+         [](CustomerViewController& picker) { ASSERT_TRUE(ui::test::tap(*picker.addAccessoryView())); }},
+        {"new name", CustomerViewController::kModifyOutcomes,
+         [this](CustomerViewController& picker) { renameRow(picker, 1, "李名"); },
+         [](CustomerViewController& picker) {
+             auto cell = picker.cellForRow(1);
+             ASSERT_NE(cell, nullptr);
+             ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+         }},
+        {"delete", CustomerViewController::kDeleteOutcomes, tapDelete, tapDelete},
+    };
+    const std::vector<booking::Guest> seeded = server.withState(
+        [](booking::ServiceState& state) { return state.userByMobile(kGuestMember)->guests; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.withState([&](booking::ServiceState& state) {
+            state.userByMobile(kGuestMember)->guests = seeded;
+            return 0;
+        });
+        server.clearRequests();
+        auto picker = openPicker();
+        // The first press: made, its answer lost, the read again failing.
+        server.loseReply(c.table.path, 1);
+        server.failWithStatus(kGuestListPath, 500, 1);
+        c.press(*picker);
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.table.unknown.text});
+        acknowledgeAlerts();
+        // The second: asked first, then dropped before the service saw it; the read again shows the change.
+        server.dropConnection(c.table.path, 1);
+        c.pressAgain(*picker);
+        settleApp();
+        ASSERT_EQ(alertMessages(), std::vector<std::string>{c.table.askAgain});
+        const std::size_t reads = server.requestCount(kGuestListPath);
+        ASSERT_TRUE(ui::test::pressAlertButton(c.table.againButton));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) > reads; }, 10));
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.table.alreadyThere});
+        acknowledgeAlerts();
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+        server.clearScripts();
+    }
+}
+
 // The picker's delete whose outcome is unknown, judged the same way: a guest gone shows this press
 // deleted it only over a list read whole; over an old one (the read after another guest's add
 // failed, and the guest went meanwhile from another screen) the guest is only gone, and said so.
