@@ -482,24 +482,23 @@ void ListStateInvariant::noteReadsToldFailed(const std::set<std::size_t>& reads)
     }
     if (!told)
         return;
-    // The alert is one failed read's. A read of the step the check sees fail (no object, a no) is
-    // that one; else a single read the check cannot follow is; of two or more such, which one failed
-    // cannot be told (the list may have taken the other), so none counts as failed and the rows stay
-    // unjudged until a read the check can follow.
+    // The alert is one failed read's. A read of the step that brought no list (a failure, a no, a
+    // yes without one) may be that one; else a single read the check cannot follow is; of two or
+    // more such, which one failed cannot be told. Where the failed one cannot be named, none counts
+    // as failed: the list may have taken the other, and the rows stay unjudged until a read the
+    // check can follow.
     std::vector<std::size_t> unknown;
-    bool seenFailing = false;
+    bool broughtNone = false;
     for (const booking::LoggedRequest& read : m_requests(kGuestsPath)) {
         if (!reads.contains(read.sequence))
             continue;
         std::vector<GuestRow> guests;
-        if (guestsOf(read, &guests) == Read::kUnknown) {
+        const Read found = guestsOf(read, &guests);
+        if (found == Read::kUnknown)
             unknown.push_back(read.sequence);
-            continue;
-        }
-        const std::optional<long long> isok = OutcomeInvariant::isokOf(read.replyBody);
-        seenFailing = seenFailing || !replyObject(read) || (isok && *isok != 1);
+        broughtNone = broughtNone || found == Read::kNone;
     }
-    if (!seenFailing && unknown.size() == 1)
+    if (!broughtNone && unknown.size() == 1)
         m_readsToldFailed.insert(unknown.front());
 }
 

@@ -1861,19 +1861,28 @@ TEST_F(ExplorerChecksTest, TheFeedbacksMobileIsComparedAsTheFormEscapesIt) {
 // took, and the rows are left unjudged until a read the check can follow (seed 1363).
 TEST_F(ExplorerChecksTest, AFailureAlertBesideAReadTheCheckCannotFollowLeavesTheRowsUnjudged) {
     toMembersPage();
-    walk({"tap \"常用入住人\"", "tap \"[img: MyLirvo_modfiy_44_44]\"", "tap-at 160 100", "type \"华\"",
-          "service reply /v20/userGetCommonGuest.php \"\" 1",
-          "service rewrite /v20/userGetCommonGuest.php entry-texts 1", "tap \"提交\"", "press \"确定\""});
-    ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController");
-    ASSERT_EQ(kit::alerts().size(), 1u) << kit::dump();
-    EXPECT_EQ(kit::alerts().back().message, ReadFailure::kLoadFailedMessage);
-    // The list took the read whose entries are texts: it shows no guest.
-    walk({"press \"确定\""});
-    const auto list = std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(kit::visibleScreen());
-    ASSERT_TRUE(list) << kit::dump();
-    EXPECT_EQ(list->cellArray().size(), 0u) << kit::dump();
+    // The failed read, and the one the list took: no reply, and entries that are texts; a yes with no
+    // list, and entries whose values are all null (seed 70064).
+    const std::pair<const char*, const char*> reads[] = {{"\"\"", "entry-texts"},
+                                                         {"\"{\\\"isok\\\":1}\"", "nulls"}};
+    walk({"tap \"常用入住人\""});
+    for (const auto& [failed, taken] : reads) {
+        SCOPED_TRACE(taken);
+        walk({"tap \"[img: MyLirvo_modfiy_44_44]\"", "tap-at 160 100", "type \"华\"",
+              std::string("service reply /v20/userGetCommonGuest.php ") + failed + " 1",
+              std::string("service rewrite /v20/userGetCommonGuest.php ") + taken + " 1", "tap \"提交\"",
+              "press \"确定\""});
+        ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController");
+        ASSERT_EQ(kit::alerts().size(), 1u) << kit::dump();
+        EXPECT_EQ(kit::alerts().back().message, ReadFailure::kLoadFailedMessage);
+        // The list took the read the check cannot follow: it shows no guest.
+        walk({"press \"确定\""});
+        const auto list = std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(kit::visibleScreen());
+        ASSERT_TRUE(list) << kit::dump();
+        EXPECT_EQ(list->cellArray().size(), 0u) << kit::dump();
+        walk({"back", "tap \"常用入住人\""});
+    }
     // A read the check can follow judges the rows again.
-    walk({"back", "tap \"常用入住人\""});
     ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController");
     const auto again = std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(kit::visibleScreen());
     ASSERT_TRUE(again);
