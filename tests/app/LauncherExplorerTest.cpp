@@ -84,24 +84,27 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 
 // The fixed seeds every change is walked with: none may break an invariant. Between them they catch every
 // fault planted as a mutant (scripts/explore-mutants), most within 100 steps. Seeds 1 in 4 (by the seed)
-// delete a frequent guest from the user centre early under a worded refusal: 5 (step 12), 21, 30165,
-// 30205, 1, 277 and 57 (by step 84) catch a refused delete that takes the user centre's row. Seeds 2 in
-// 4 book several rooms each time and open the order again from the order list. 30268 (step 23) catches a
-// booking field changed, a booking sent twice and a lost booking shown as booked; 1214 (step 41) an
-// order's detail from the order list showing another amount; 1322 (step 38) a guest's delete whose lost
-// answer is sent again; 30268 (step 26) a rename the picker reverts after the service took it; 60054 (step
-// 62) a booking that sends the kept mobile; 98 (step 90) a comment posted from my comments that the
-// waiting tab keeps, and (step 112) an order cancelled that the list shows as before; 1114 an order's
-// detail that keeps its state after a cancel the service made (step 96), a cancel shown as failed and a
-// cancel sent again (step 96); 1043 (step 46) a registration the service refused handled as done; 1087
-// (step 104) a result amount with the bonus added; 4 a login that names nobody (step 3) and a list wiped by
-// a failed further page (step 8); 1456 (step 7) a failed sort that keeps the order; 1322 (step 8) an
-// overlay left up; 1043 (step 14) a session dropped after a failed member call; 1370 (step 18) a room count
-// shown below nothing; 30119 (step 18) a favourite named otherwise than the app's store; 21 a modal login
-// that cannot be closed and a login screen's back control that does nothing (step 20); 6 (step 51) a
-// guest's delete in the booking form's picker the service refused that leaves the row gone. (The steps
-// are those the walks took when each fault was planted; the walks have changed since, and
-// scripts/explore-mutants tells which fixed seeds catch each fault now: every one is still caught.)
+// delete a frequent guest from the user centre early under a worded refusal; seeds 2 in 4 book several
+// rooms each time and open the order again from the order list. The soonest catch of each planted fault,
+// as scripts/explore-mutants measured it when the picker's renames last changed (it tells which seeds
+// catch each fault now): 4 a login that names nobody (step 3) and a list wiped by a failed further page
+// (step 8); 1456 a failed sort that keeps the order (step 7); 1322 an overlay left up (step 8) and a
+// booking that sends the kept mobile (step 52); 5 a refused delete that takes the user centre's row (step
+// 12); 1043 a session dropped after a failed member call (step 14), a registration the service refused
+// handled as done (step 46) and one sent again without the question (step 61); 1370 a room count shown
+// below nothing (step 18); 30119 a favourite named otherwise than the app's store (step 18); 21 a modal
+// login that cannot be closed (step 19) and a login screen's back control that does nothing (step 20);
+// 30268 a lost guest delete sent again (step 21), a rename the picker reverts after the service took it
+// (step 28), a booking field changed, a booking sent twice and a lost booking shown as booked (step 36),
+// and a result amount with the bonus added (step 39); 1214 an order's detail from the order list showing
+// another amount (step 41); 18 a comment sending each face under the next row's key (step 43) and a
+// comment posted from my comments that the waiting tab keeps (step 44); 6 a guest's delete in the booking
+// form's picker the service refused that leaves the row gone (step 50); 60054 the picker's add sending
+// the name cut (step 55); 277 a guest read again that shows the new guest told as not saved and an add
+// claimed by a list not read whole (step 63), and the saved-card form sending the first card's bank
+// (step 271); 1294 a cancel shown as failed (step 85) and sent again (step 87); 98 an order's detail that
+// keeps its state after a cancel the service made (step 98) and an order cancelled that the list shows as
+// before (step 109).
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
