@@ -55,6 +55,19 @@ protected:
         ASSERT_TRUE(ui::test::tap(cell->doneButton()));
     }
 
+    // A change pressed on a picker opened with the request log cleared, the service making it and its
+    // answer lost, the read again failing: the picker says it may have been made.
+    void pressMadeAnswerLost(CustomerViewController& picker, const ChangeOutcomeTable& table,
+                             const std::function<void(CustomerViewController&)>& press) {
+        server.loseReply(table.path, 1);
+        server.failWithStatus(kGuestListPath, 500, 1);
+        press(picker);
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{table.unknown.text});
+        acknowledgeAlerts();
+    }
+
     std::shared_ptr<PickRecorder> recorder = std::make_shared<PickRecorder>();
 };
 
@@ -608,13 +621,7 @@ TEST_F(CustomerPickerTest, SignedInTheNextPressAfterAChangeThatMayHaveBeenMadeAs
         SCOPED_TRACE(c.what);
         server.clearRequests();
         auto picker = openPicker();
-        server.loseReply(c.table.path, 1);
-        server.failWithStatus(kGuestListPath, 500, 1);
-        c.press(*picker);
-        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
-        settleApp();
-        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.table.unknown.text});
-        acknowledgeAlerts();
+        pressMadeAnswerLost(*picker, c.table, c.press);
 
         for (const char* answer : {"取消", c.table.againButton}) {
             SCOPED_TRACE(answer);
@@ -679,14 +686,7 @@ TEST_F(CustomerPickerTest, SignedInAChangeSentAgainAfterAnUnknownOutcomeIsNeverC
         });
         server.clearRequests();
         auto picker = openPicker();
-        // The first press: made, its answer lost, the read again failing.
-        server.loseReply(c.table.path, 1);
-        server.failWithStatus(kGuestListPath, 500, 1);
-        c.press(*picker);
-        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
-        settleApp();
-        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.table.unknown.text});
-        acknowledgeAlerts();
+        pressMadeAnswerLost(*picker, c.table, c.press);
         // The second: asked first, then dropped before the service saw it; the read again shows the change.
         server.dropConnection(c.table.path, 1);
         c.pressAgain(*picker);
