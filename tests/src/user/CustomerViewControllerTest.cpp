@@ -55,6 +55,14 @@ protected:
         ASSERT_TRUE(ui::test::tap(cell->doneButton()));
     }
 
+    // A change of the picker's, how its first press and a later one are made.
+    struct ChangePresses {
+        const char* what;
+        const ChangeOutcomeTable& table;
+        std::function<void(CustomerViewController&)> press;
+        std::function<void(CustomerViewController&)> pressAgain;
+    };
+
     // A change pressed on a picker opened with the request log cleared, the service making it and its
     // answer lost, the read again failing: the picker says it may have been made.
     void pressMadeAnswerLost(CustomerViewController& picker, const ChangeOutcomeTable& table,
@@ -586,12 +594,6 @@ TEST_F(CustomerPickerTest, SignedInAnAddOrNewNameAfterAFailedListReadIsNeverClai
 // done button is that next press.
 TEST_F(CustomerPickerTest, SignedInTheNextPressAfterAChangeThatMayHaveBeenMadeAsksFirst) {
     signIn();
-    struct Case {
-        const char* what;
-        const ChangeOutcomeTable& table;
-        std::function<void(CustomerViewController&)> press;
-        std::function<void(CustomerViewController&)> pressAgain;
-    };
     const auto tapDone = [](CustomerViewController& picker) {
         auto cell = picker.cellForRow(1);
         ASSERT_NE(cell, nullptr);
@@ -606,7 +608,7 @@ TEST_F(CustomerPickerTest, SignedInTheNextPressAfterAChangeThatMayHaveBeenMadeAs
     const auto tapDelete = [](CustomerViewController& picker) {
         ASSERT_TRUE(ui::test::tap(picker.cellForRow(1)->deleteButton()));
     };
-    const Case cases[] = {
+    const ChangePresses cases[] = {
         {"add", CustomerViewController::kAddOutcomes,
          [](CustomerViewController& picker) {
              fill(*picker.customerLabel(), "张伟");
@@ -617,7 +619,7 @@ TEST_F(CustomerPickerTest, SignedInTheNextPressAfterAChangeThatMayHaveBeenMadeAs
          [this](CustomerViewController& picker) { renameRow(picker, 1, "李名"); }, tapDone},
         {"delete", CustomerViewController::kDeleteOutcomes, tapDelete, tapDelete},
     };
-    for (const Case& c : cases) {
+    for (const ChangePresses& c : cases) {
         SCOPED_TRACE(c.what);
         server.clearRequests();
         auto picker = openPicker();
@@ -651,16 +653,10 @@ TEST_F(CustomerPickerTest, SignedInTheNextPressAfterAChangeThatMayHaveBeenMadeAs
 // press made it, as the user centre's forms do.
 TEST_F(CustomerPickerTest, SignedInAChangeSentAgainAfterAnUnknownOutcomeIsNeverClaimedByTheSecondPress) {
     signIn();
-    struct Case {
-        const char* what;
-        const ChangeOutcomeTable& table;
-        std::function<void(CustomerViewController&)> press;
-        std::function<void(CustomerViewController&)> pressAgain;
-    };
     const auto tapDelete = [](CustomerViewController& picker) {
         ASSERT_TRUE(ui::test::tap(picker.cellForRow(1)->deleteButton()));
     };
-    const Case cases[] = {
+    const ChangePresses cases[] = {
         {"add", CustomerViewController::kAddOutcomes,
          [](CustomerViewController& picker) {
              fill(*picker.customerLabel(), "张伟");
@@ -678,7 +674,7 @@ TEST_F(CustomerPickerTest, SignedInAChangeSentAgainAfterAnUnknownOutcomeIsNeverC
     };
     const std::vector<booking::Guest> seeded = server.withState(
         [](booking::ServiceState& state) { return state.userByMobile(kGuestMember)->guests; });
-    for (const Case& c : cases) {
+    for (const ChangePresses& c : cases) {
         SCOPED_TRACE(c.what);
         server.withState([&](booking::ServiceState& state) {
             state.userByMobile(kGuestMember)->guests = seeded;
