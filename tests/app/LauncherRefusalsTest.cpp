@@ -1,6 +1,8 @@
 // What the launcher refuses before it runs a step, on the command line, in a script and at the
-// prompt alike: each refusal names its fault in one short line, echoes a bounded piece of what was
-// given (80 characters and the size), and comes at once, whatever the size of the input.
+// prompt alike: each refusal names its fault in one short line and echoes a bounded piece of what was
+// given (80 characters and the size), whatever the size of the input. (How long a refusal takes is
+// measured by bench/launch, RefusedLongWord; a refusal that read ten megabytes through would run
+// into the test's time-out.)
 #include "LauncherTestSupport.h"
 #include "TerminalRun.h"
 #include "booking/BookingServer.h"
@@ -9,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,11 +18,6 @@
 namespace lirvo::launcher {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// A generous guard against a refusal that reads its input through (the prompt's line editing once
-// took a minute over ten megabytes): each row's answer comes well within it.
-constexpr std::chrono::milliseconds kAtOnce{1000};
 // The longest refusal line: a fault, a place and at most 80 characters of what was given.
 constexpr std::size_t kShortLine = 400; // bytes
 
@@ -36,7 +32,7 @@ std::string refusalLine(const std::string& shown, const std::string& says) {
     return {};
 }
 
-TEST(LauncherRefusalsTest, EachRefusalIsOneShortLineAtOnce) {
+TEST(LauncherRefusalsTest, EachRefusalIsOneShortLine) {
     booking::BookingServer server;
     ASSERT_TRUE(server.start());
     const std::string address = server.baseAddress();
@@ -88,12 +84,7 @@ TEST(LauncherRefusalsTest, EachRefusalIsOneShortLineAtOnce) {
     };
     for (const OptionRow& row : options) {
         SCOPED_TRACE(row.name);
-        const auto started = Clock::now();
         const LauncherRun run = runLauncher(row.arguments, row.environment);
-        // A refusal; a run that goes ahead takes its launch.
-        if (row.status == Launcher::kUsage) {
-            EXPECT_LT(Clock::now() - started, kAtOnce);
-        }
         EXPECT_EQ(run.status, row.status) << run.err.substr(0, kShortLine);
         if (row.says.empty())
             continue;
@@ -127,9 +118,7 @@ TEST(LauncherRefusalsTest, EachRefusalIsOneShortLineAtOnce) {
         support::TempDir dir;
         const std::string file = dir.file("steps.txt");
         std::ofstream(file, std::ios::binary) << row.bytes;
-        const auto started = Clock::now();
         const LauncherRun run = runLauncher("--script '" + file + "'");
-        EXPECT_LT(Clock::now() - started, kAtOnce);
         EXPECT_EQ(run.status, Launcher::kUsage);
         EXPECT_EQ(run.out, "") << "nothing runs";
         EXPECT_EQ(run.err, "lirvo: " + file + ":" + row.says + "\n");
@@ -160,11 +149,9 @@ TEST(LauncherRefusalsTest, EachRefusalIsOneShortLineAtOnce) {
     for (const PromptRow& row : typed) {
         SCOPED_TRACE(row.name);
         prompt.typeMany(row.typed);
-        // The answer once the line has reached the terminal: at once, however long it was.
-        const auto started = Clock::now();
+        // The answer once the line has reached the terminal, however long it was.
         prompt.type("\r");
         const std::string shown = prompt.untilPrompt();
-        EXPECT_LT(Clock::now() - started, kAtOnce);
         const std::size_t told = shown.rfind(row.says);
         ASSERT_NE(told, std::string::npos) << shown.substr(shown.size() > 400 ? shown.size() - 400 : 0);
         const std::string line = shown.substr(told, shown.find('\r', told) - told);
