@@ -55,6 +55,25 @@ protected:
         ASSERT_TRUE(ui::test::tap(cell->doneButton()));
     }
 
+    // The presses of the picker's three changes: a name typed and added, the first guest renamed, the
+    // first guest deleted; and the add button or the open row's done button pressed again.
+    static void addNamed(CustomerViewController& picker) {
+        fill(*picker.customerLabel(), "张伟");
+        ASSERT_TRUE(ui::test::tap(*picker.addAccessoryView()));
+    }
+    static void renameFirst(CustomerViewController& picker) { renameRow(picker, 1, "李名"); }
+    static void deleteFirst(CustomerViewController& picker) {
+        ASSERT_TRUE(ui::test::tap(picker.cellForRow(1)->deleteButton()));
+    }
+    static void addAgain(CustomerViewController& picker) {
+        ASSERT_TRUE(ui::test::tap(*picker.addAccessoryView()));
+    }
+    static void renameAgain(CustomerViewController& picker) {
+        auto cell = picker.cellForRow(1);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+    }
+
     // A change of the picker's, how its first press and a later one are made.
     struct ChangePresses {
         const char* what;
@@ -599,25 +618,16 @@ TEST_F(CustomerPickerTest, SignedInTheNextPressAfterAChangeThatMayHaveBeenMadeAs
         ASSERT_NE(cell, nullptr);
         EXPECT_TRUE(cell->valueTextField().isEnabled()) << "the row is open";
         EXPECT_EQ(cell->valueTextField().text(), "李名") << "holding the name typed";
-        ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+        renameAgain(picker);
     };
     const auto tapAdd = [](CustomerViewController& picker) {
         EXPECT_EQ(picker.customerLabel()->text(), "张伟") << "the name kept";
-        ASSERT_TRUE(ui::test::tap(*picker.addAccessoryView()));
-    };
-    const auto tapDelete = [](CustomerViewController& picker) {
-        ASSERT_TRUE(ui::test::tap(picker.cellForRow(1)->deleteButton()));
+        addAgain(picker);
     };
     const ChangePresses cases[] = {
-        {"add", CustomerViewController::kAddOutcomes,
-         [](CustomerViewController& picker) {
-             fill(*picker.customerLabel(), "张伟");
-             ASSERT_TRUE(ui::test::tap(*picker.addAccessoryView()));
-         },
-         tapAdd},
-        {"new name", CustomerViewController::kModifyOutcomes,
-         [this](CustomerViewController& picker) { renameRow(picker, 1, "李名"); }, tapDone},
-        {"delete", CustomerViewController::kDeleteOutcomes, tapDelete, tapDelete},
+        {"add", CustomerViewController::kAddOutcomes, addNamed, tapAdd},
+        {"new name", CustomerViewController::kModifyOutcomes, renameFirst, tapDone},
+        {"delete", CustomerViewController::kDeleteOutcomes, deleteFirst, deleteFirst},
     };
     for (const ChangePresses& c : cases) {
         SCOPED_TRACE(c.what);
@@ -653,24 +663,10 @@ TEST_F(CustomerPickerTest, SignedInTheNextPressAfterAChangeThatMayHaveBeenMadeAs
 // press made it, as the user centre's forms do.
 TEST_F(CustomerPickerTest, SignedInAChangeSentAgainAfterAnUnknownOutcomeIsNeverClaimedByTheSecondPress) {
     signIn();
-    const auto tapDelete = [](CustomerViewController& picker) {
-        ASSERT_TRUE(ui::test::tap(picker.cellForRow(1)->deleteButton()));
-    };
     const ChangePresses cases[] = {
-        {"add", CustomerViewController::kAddOutcomes,
-         [](CustomerViewController& picker) {
-             fill(*picker.customerLabel(), "张伟");
-             ASSERT_TRUE(ui::test::tap(*picker.addAccessoryView()));
-         },
-         [](CustomerViewController& picker) { ASSERT_TRUE(ui::test::tap(*picker.addAccessoryView())); }},
-        {"new name", CustomerViewController::kModifyOutcomes,
-         [this](CustomerViewController& picker) { renameRow(picker, 1, "李名"); },
-         [](CustomerViewController& picker) {
-             auto cell = picker.cellForRow(1);
-             ASSERT_NE(cell, nullptr);
-             ASSERT_TRUE(ui::test::tap(cell->doneButton()));
-         }},
-        {"delete", CustomerViewController::kDeleteOutcomes, tapDelete, tapDelete},
+        {"add", CustomerViewController::kAddOutcomes, addNamed, addAgain},
+        {"new name", CustomerViewController::kModifyOutcomes, renameFirst, renameAgain},
+        {"delete", CustomerViewController::kDeleteOutcomes, deleteFirst, deleteFirst},
     };
     const std::vector<booking::Guest> seeded = server.withState(
         [](booking::ServiceState& state) { return state.userByMobile(kGuestMember)->guests; });
