@@ -102,10 +102,12 @@ const char* stepWords(OutcomeStep step) {
 }
 
 bool stillPending(const booking::LoggedRequest& request) {
+    // The stand-in marks a request with what its script does to it as it takes it: one held with a
+    // reply to come (rewritten, scripted, failed, cut) is still waiting; only a hang-up (dropped,
+    // its answer lost) ends it with no status.
     return request.status == 0 &&
-           std::all_of(request.scriptMarks.begin(), request.scriptMarks.end(), [](const std::string& mark) {
-               return mark == "held" || mark.rfind("delayed", 0) == 0;
-           });
+           std::none_of(request.scriptMarks.begin(), request.scriptMarks.end(),
+                        [](const std::string& mark) { return mark == "dropped" || mark == "answer lost"; });
 }
 
 std::string described(const booking::LoggedRequest& request) {

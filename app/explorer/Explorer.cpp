@@ -469,6 +469,7 @@ void Explorer::startBookingOrErrand(const std::string& screen, bool arrived) {
             Errand::Guests,      Errand::GuestModify, Errand::GuestModify, Errand::GuestModify,
             Errand::GuestModify, Errand::GuestModify, Errand::GuestModify, Errand::GuestDelete,
             Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::Comment,
+            Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::Comment,
             Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::Register,
             Errand::PhotoWall,   Errand::Feedback,    Errand::StayPhoto,   Errand::StayPhoto,
             Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,   Errand::StayPhoto,
@@ -486,8 +487,11 @@ void Explorer::startBookingOrErrand(const std::string& screen, bool arrived) {
 
 std::optional<std::string> Explorer::bookingOrErrandLine() {
     // (The arrival panel, once opened on the way, is chosen in before anything else.)
+    // (On the saved card's form, its rarest way to book, nearly always: a step aside there mostly
+    // leaves it before its booking goes out.)
+    const std::size_t aside = kit::visibleScreenName() == "AssureForm2ViewController" ? 12 : 5;
     if (m_booking && m_errandSteps == 0 && kit::alerts().empty() && kit::composerLines().empty() &&
-        (draw(5) != 0 || arrivalPanelUp())) {
+        (draw(aside) != 0 || arrivalPanelUp())) {
         const std::string line = bookingStep();
         if (!line.empty())
             return line;

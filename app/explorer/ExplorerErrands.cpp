@@ -750,20 +750,23 @@ std::string Explorer::bookingStepOnGuestPicker(const std::vector<std::string>& a
     const std::vector<std::string> removes = startingWith(actions, "tap \"[img: delete_button");
     if (!removes.empty() && draw(3) != 0 && !firstUntaken({"guest deleted", "guest deleted again"}).empty())
         return removes[draw(removes.size())];
-    // Often a guest renamed by its row's button (twice at most a booking): a character typed after
-    // the name it holds, so the service is sent a name other than the one it has, and 确定.
+    // Mostly a guest renamed by its row's button (three times at most a booking): a character typed
+    // after the name it holds, so the service is sent a name other than the one it has, and 确定.
+    // (The picker is met on few bookings: its changes must go out often there for the walks to
+    // meet each fault on each of them.)
     const std::vector<std::string> edits = startingWith(actions, "tap \"[img: edit_button");
-    if (!edits.empty() && draw(2) == 0 && !firstUntaken({"guest renamed", "guest renamed again"}).empty()) {
+    if (!edits.empty() && draw(3) != 0 &&
+        !firstUntaken({"guest renamed", "guest renamed again", "guest renamed a third time"}).empty()) {
         m_planned.push_back("type " + commandQuoted(kRenameSuffix));
         m_planned.push_back("tap \"确定\"");
         return edits[draw(edits.size())];
     }
     if (firstUntaken({"guest chosen 1", "guest chosen 2"}).empty())
         return "back";
-    // A new guest's name added now and then though guests are listed (once a booking), else one
+    // A new guest's name added often though guests are listed (twice at most a booking), else one
     // of them chosen.
-    if (!radios.empty() &&
-        !(offered("tap \"姓名\"") && draw(3) == 0 && !firstUntaken({"guest added"}).empty()))
+    if (!radios.empty() && !(offered("tap \"姓名\"") && draw(2) == 0 &&
+                             !firstUntaken({"guest added", "guest added again"}).empty()))
         return radios[draw(radios.size())];
     if (offered("tap \"姓名\"")) {
         m_planned.push_back("type " + commandQuoted(FieldKind::good(FieldKind::Name)[draw(2)]));

@@ -76,10 +76,13 @@ std::optional<std::string> PassOutcomeInvariant::afterStep() {
                   [judged](const booking::LoggedRequest& request) { return request.sequence <= judged; });
     // The newest download not judged: what the app may have heard last.
     const booking::LoggedRequest* last = requests.empty() ? nullptr : &requests.back();
-    // Judged once it ended at the stand-in (one still held may yet be answered).
-    for (const booking::LoggedRequest& request : requests)
-        if (!stillPending(request))
-            judged = std::max(judged, request.sequence);
+    // Judged once it and every download before it ended at the stand-in (one still held may yet be
+    // answered, after a later one that failed at once).
+    for (const booking::LoggedRequest& request : requests) {
+        if (stillPending(request))
+            break;
+        judged = std::max(judged, request.sequence);
+    }
     const bool whole = last && passReachedWhole(*last);
     const std::string after = last ? "after " + described(*last) + ": " + passFateWords(*last)
                                    : std::string("with no pass asked for");

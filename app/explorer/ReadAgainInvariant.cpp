@@ -1,4 +1,5 @@
 #include "explorer/ReadAgainInvariant.h"
+#include "explorer/ChangeFate.h"
 
 #include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
@@ -71,10 +72,7 @@ bool scriptedOrRewrittenRead(const booking::LoggedRequest& request) {
 }
 
 bool readPending(const booking::LoggedRequest& request) {
-    return request.status == 0 && request.replyBody.empty() &&
-           std::all_of(request.scriptMarks.begin(), request.scriptMarks.end(), [](const std::string& mark) {
-               return mark == "held" || mark.rfind("delayed", 0) == 0;
-           });
+    return request.replyBody.empty() && changeFate::stillPending(request);
 }
 
 std::string inBrackets(const char* text) {

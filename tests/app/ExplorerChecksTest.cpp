@@ -782,6 +782,17 @@ TEST_F(ExplorerChecksTest, TheAddPassViewFollowsADownloadOfTheOrdersPass) {
     }
 }
 
+// A download still held at the stand-in is still asked for, whatever its reply will go through on
+// the way: the pass it brings when let go is the order's own (seed 71138: held, pressed again with
+// its reply to be rewritten, then let go).
+TEST_F(ExplorerChecksTest, AHeldDownloadsPassIsAskedForUntilItIsLetGo) {
+    toMembersPage();
+    walk({"tap \"酒店订单\"", "tap \"小憩之家(霁川长汀店)\"", "service hold /v20/passBook.php",
+          "tap \"[img: detail_tab_160_94_0]\"", "service rewrite /v20/passBook.php nulls 1",
+          "tap \"[img: detail_tab_160_94_0]\"", "service release /v20/passBook.php"});
+    EXPECT_EQ(kit::visibleScreenName(), "PKAddPassesViewController") << kit::dump();
+}
+
 // An order cancelled from its detail shows the state the cancel's answer named, and the read's cash
 // back (返), at every step it is on show.
 TEST_F(ExplorerChecksTest, ACancelledDetailShowsTheStateItsCancelsAnswerNamed) {
