@@ -213,15 +213,14 @@ TEST_P(ExplorerErrands, SendTheFormsAtTheirEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Seeds, ExplorerErrands,
     testing::Values(
-        Errands{30063,
+        Errands{30177,
                 {"# request: GET /v20/CancelOrder.php ", "# request: POST /v20/passBook.php ",
-                 "# request: POST /v20/userDelCommonGuest.php "}},
-        Errands{30096,
-                {"# request: POST /v20/postUserComment.php ", "# request: POST /v20/feedBack.php content="}},
-        Errands{30296,
-                {"# request: POST /v20/postUserImage.php?", "# request: POST /v20/userResetPassword.php "}},
-        Errands{30025, {"# request: POST /v20/userModifyCommonGuest.php "}},
-        Errands{30324, {"# request: POST /v20/userRegister.php ", " pucardno="}}),
+                 "# request: POST /v20/userDelCommonGuest.php ", "# request: POST /v20/feedBack.php content=",
+                 "# request: POST /v20/userModifyCommonGuest.php "}},
+        Errands{30247,
+                {"# request: POST /v20/postUserComment.php ", "# request: POST /v20/postUserImage.php?",
+                 "# request: POST /v20/userRegister.php "}},
+        Errands{30227, {"# request: POST /v20/userResetPassword.php ", " pucardno="}}),
     [](const testing::TestParamInfo<Errands>& info) { return "Seed" + std::to_string(info.param.seed); });
 
 TEST(Explorer, CheckNamesTheBrokenInvariantAndItsStep) {
