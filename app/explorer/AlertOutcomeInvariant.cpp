@@ -2,6 +2,7 @@
 
 #include "explorer/ChangeFate.h"
 #include "explorer/ListStateInvariant.h"
+#include "explorer/ReadAgainInvariant.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "launcher/KitDriver.h"
 #include "review/MyCommentFormViewController.h"
@@ -42,6 +43,15 @@ const ChangeOutcomeTable* const kAlertTables[] = {
     &OrderDetailsViewController::kCancelOutcomes, &MyCommentFormViewController::kOutcomes,
 };
 
+constexpr const char* kGuestsReadPath = "/v20/userGetCommonGuest.php";
+
+// A call that changes the member's frequent guests, whose outcome a guests read shows.
+bool isGuestChange(const std::string& path) {
+    return path == AddPeopleViewController::kOutcomes.path ||
+           path == CustomerViewController::kModifyOutcomes.path ||
+           path == CustomerViewController::kDeleteOutcomes.path;
+}
+
 } // namespace
 
 std::span<const ChangeOutcomeTable* const> AlertOutcomeInvariant::tables() {
@@ -63,7 +73,7 @@ bool AlertOutcomeInvariant::guestsReadShowsIt(const booking::LoggedRequest& chan
     if (change.path != CustomerViewController::kDeleteOutcomes.path)
         return false;
     // The guests read after it, as the screen read them again.
-    const std::vector<booking::LoggedRequest> reads = m_requests("/v20/userGetCommonGuest.php");
+    const std::vector<booking::LoggedRequest> reads = m_requests(kGuestsReadPath);
     const booking::LoggedRequest* read = nullptr;
     for (const booking::LoggedRequest& each : reads)
         if (each.sequence > change.sequence && each.param("userid") == change.param("userid"))
@@ -123,9 +133,16 @@ std::optional<std::string> AlertOutcomeInvariant::afterStep() {
                     });
                 const bool readShowsIt =
                     table->unknown.then == OutcomeStep::kReadsAgain && guestsReadShowsIt(requests.back());
+                // A guest's change sent over a list the app read through a reply the stand-in
+                // scripted or rewrote: the guest its read again finds may have been missing from the
+                // list as the app took it (the read-again check judges the rest).
+                const bool overAnUnfollowedList =
+                    table->unknown.then == OutcomeStep::kReadsAgain && isGuestChange(table->path) &&
+                    ReadAgainInvariant::sentOverAnUnfollowedList(m_requests(kGuestsReadPath),
+                                                                 requests.back());
                 if (const Fate fate = fateOf(requests.back(), false);
-                    fate != Fate::kSaidYes &&
-                    !((fate == Fate::kUntold || fate == Fate::kNotTaken) && (readAgain || readShowsIt)))
+                    fate != Fate::kSaidYes && !((fate == Fate::kUntold || fate == Fate::kNotTaken) &&
+                                                (readAgain || readShowsIt || overAnUnfollowedList)))
                     return told + " says " + table->path + " was done and " +
                            fateWord(requests.back(), fate) + " (" + described(requests.back()) + ")";
             } else if (!requests.empty()) {

@@ -128,6 +128,15 @@ bool ReadAgainInvariant::readWhole(const booking::LoggedRequest& read) {
                        [](const nlohmann::json& entry) { return entry.is_object() && namesItsId(entry); });
 }
 
+bool ReadAgainInvariant::sentOverAnUnfollowedList(const std::vector<booking::LoggedRequest>& reads,
+                                                  const booking::LoggedRequest& change) {
+    const booking::LoggedRequest* before = nullptr;
+    for (const booking::LoggedRequest& each : reads)
+        if (each.sequence < change.sequence && each.param("userid") == change.param("userid"))
+            before = &each;
+    return before && scriptedOrRewrittenRead(*before);
+}
+
 ReadAgainInvariant::Shows ReadAgainInvariant::guestsReadShows(const booking::LoggedRequest& change,
                                                               const booking::LoggedRequest& read) {
     if (scriptedOrRewrittenRead(read))
@@ -273,6 +282,8 @@ std::optional<std::string> ReadAgainInvariant::judgeText(const ChangeOutcomeTabl
     case kSaysDone:
         if (shows != Shows::kChange)
             return after + ": " + readWords + ", and only a read that shows it may say it was done";
+        if (sentOverAnUnfollowedList(reads, change))
+            break;
         if (!before || !readWhole(*before))
             return after + ": " + readWords + ", but the list it was sent over was not read whole (" +
                    (before ? "request " + std::to_string(before->sequence)

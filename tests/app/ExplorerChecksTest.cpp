@@ -50,6 +50,7 @@
 #include "ui/Window.h"
 #include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
+#include "user/AddPeopleViewController.h"
 #include "user/ChoosePassViewController.h"
 #include "user/FeedBackViewController.h"
 #include "user/HotelOrderCell.h"
@@ -1856,6 +1857,21 @@ TEST_F(ExplorerChecksTest, GuestsReadWithoutTheirNamesAfterAFailedReadAreTheRows
 }
 
 // The feedback sends each of its words escaped once more than the wire does, the mobile too: a mobile
+// A guest added again over a list the app read through a reply the stand-in rewrote: the app took
+// that list as it came (a guest of another name), so a read again that finds the guest is, for the
+// app, its own add done; the checks cannot follow the list it was sent over and leave the text
+// unjudged (seed 1326: the first add told done, the list's read rewritten, the second add failing).
+TEST_F(ExplorerChecksTest, ADoneTextOverAListReadThroughARewrittenReplyIsNotJudged) {
+    walk({"remember-login 10012345603 lirvo1236", "relaunch", "tap [MengZhaoAction:]", "open-guests",
+          "tap \"新增入住人\"", "tap \"手机号\"", "type \"010020138000\"", "tap \"姓名\"", "type \"张伟\"",
+          "service rewrite /v20/userGetCommonGuest.php long-texts 1", "tap [submit]", "press \"确定\"",
+          "tap \"新增入住人\"", "tap \"手机号\"", "type \"010020138000\"", "tap \"姓名\"", "type \"张伟\"",
+          "service fail /v20/userAddCommonGuest.php 500 1", "tap [submit]"});
+    const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
+    ASSERT_FALSE(alerts.empty()) << kit::dump();
+    EXPECT_EQ(alerts.back().message, AddPeopleViewController::kOutcomes.done.text) << kit::dump();
+}
+
 // holding what a URL escapes is sent as shown (seed 70295).
 TEST_F(ExplorerChecksTest, TheFeedbacksMobileIsComparedAsTheFormEscapesIt) {
     const std::string mobile = "010020138000' OR '1'='1'; --";
