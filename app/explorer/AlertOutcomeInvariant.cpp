@@ -133,16 +133,16 @@ std::optional<std::string> AlertOutcomeInvariant::afterStep() {
                     });
                 const bool readShowsIt =
                     table->unknown.then == OutcomeStep::kReadsAgain && guestsReadShowsIt(requests.back());
-                // A guest's change sent over a list the app read through a reply the stand-in
-                // scripted or rewrote: the guest its read again finds may have been missing from the
-                // list as the app took it (the read-again check judges the rest).
-                const bool overAnUnfollowedList =
+                // A guest's change sent over a list the app took whole and without it from a reply
+                // the stand-in scripted or rewrote: the app rightly takes the change its read again
+                // finds as its own (the read-again check judges that read).
+                const bool overARewrittenList =
                     table->unknown.then == OutcomeStep::kReadsAgain && isGuestChange(table->path) &&
-                    ReadAgainInvariant::sentOverAnUnfollowedList(m_requests(kGuestsReadPath),
-                                                                 requests.back());
+                    ReadAgainInvariant::sentOverARewrittenListWithoutIt(m_requests(kGuestsReadPath),
+                                                                        requests.back());
                 if (const Fate fate = fateOf(requests.back(), false);
                     fate != Fate::kSaidYes && !((fate == Fate::kUntold || fate == Fate::kNotTaken) &&
-                                                (readAgain || readShowsIt || overAnUnfollowedList)))
+                                                (readAgain || readShowsIt || overARewrittenList)))
                     return told + " says " + table->path + " was done and " +
                            fateWord(requests.back(), fate) + " (" + described(requests.back()) + ")";
             } else if (!requests.empty()) {

@@ -128,19 +128,25 @@ bool ReadAgainInvariant::readWhole(const booking::LoggedRequest& read) {
                        [](const nlohmann::json& entry) { return entry.is_object() && namesItsId(entry); });
 }
 
-bool ReadAgainInvariant::sentOverAnUnfollowedList(const std::vector<booking::LoggedRequest>& reads,
-                                                  const booking::LoggedRequest& change) {
+bool ReadAgainInvariant::sentOverARewrittenListWithoutIt(const std::vector<booking::LoggedRequest>& reads,
+                                                         const booking::LoggedRequest& change) {
     const booking::LoggedRequest* before = nullptr;
     for (const booking::LoggedRequest& each : reads)
         if (each.sequence < change.sequence && each.param("userid") == change.param("userid"))
             before = &each;
-    return before && scriptedOrRewrittenRead(*before);
+    return before && scriptedOrRewrittenRead(*before) && listShows(change, *before) == Shows::kNoChange;
 }
 
 ReadAgainInvariant::Shows ReadAgainInvariant::guestsReadShows(const booking::LoggedRequest& change,
                                                               const booking::LoggedRequest& read) {
     if (scriptedOrRewrittenRead(read))
         return Shows::kNotJudged;
+    return listShows(change, read);
+}
+
+// What a guests read shows of a change, its reply read as it left the stand-in.
+ReadAgainInvariant::Shows ReadAgainInvariant::listShows(const booking::LoggedRequest& change,
+                                                        const booking::LoggedRequest& read) {
     std::vector<ListStateInvariant::GuestRow> rows;
     const ListStateInvariant::Read taken = ListStateInvariant::guestsOf(read, &rows);
     if (taken == ListStateInvariant::Read::kUnknown)
@@ -282,7 +288,7 @@ std::optional<std::string> ReadAgainInvariant::judgeText(const ChangeOutcomeTabl
     case kSaysDone:
         if (shows != Shows::kChange)
             return after + ": " + readWords + ", and only a read that shows it may say it was done";
-        if (sentOverAnUnfollowedList(reads, change))
+        if (sentOverARewrittenListWithoutIt(reads, change))
             break;
         if (!before || !readWhole(*before))
             return after + ": " + readWords + ", but the list it was sent over was not read whole (" +

@@ -48,11 +48,11 @@ public:
     static Shows guestsReadShows(const booking::LoggedRequest& change, const booking::LoggedRequest& read);
     // Whether a guests read came whole: a list whose every entry carries an id.
     static bool readWhole(const booking::LoggedRequest& read);
-    // Whether the list a guest's change was sent over came, as far as the checks can tell, through a
-    // reply the stand-in scripted or rewrote (the member's last guests read before it): what the app
-    // took from it cannot be followed, so neither can a done text that rests on it.
-    static bool sentOverAnUnfollowedList(const std::vector<booking::LoggedRequest>& reads,
-                                         const booking::LoggedRequest& change);
+    // Whether a guest's change was sent over a list the app took whole, and without the change, from a
+    // reply the stand-in scripted or rewrote (the member's last guests read before it): a read again
+    // that finds the change may then rightly tell it done, though the service's own list had it.
+    static bool sentOverARewrittenListWithoutIt(const std::vector<booking::LoggedRequest>& reads,
+                                                const booking::LoggedRequest& change);
 
     // What an order's read after a cancel shows of it: the order named (its id as text) with a whole
     // status that may no longer be cancelled (1, 2, 3, 5, 9 and 10 may): the cancel is there; one that
@@ -64,6 +64,8 @@ public:
     std::optional<std::string> afterStep();
 
 private:
+    // What a guests read shows of a change, its reply read as it left the stand-in (scripted or not).
+    static Shows listShows(const booking::LoggedRequest& change, const booking::LoggedRequest& read);
     std::optional<std::string> judgeText(const ChangeOutcomeTable& table, const std::string& told, int kind);
     std::optional<std::string> judgeCancelText(const std::string& told, int kind);
 

@@ -1475,6 +1475,35 @@ TEST(ReadAgainReading, WhatAGuestsReadShowsOfTheChangeBeforeIt) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReadAgainInvariant::guestsReadShows(c.change, c.read), c.shows) << c.what;
+
+    // The list an add was sent over (the member's last read before it): only one the app took whole and
+    // without the guest from a reply the stand-in scripted or rewrote leaves a done text unjudged.
+    const auto sequenced = [](booking::LoggedRequest request, std::size_t sequence) {
+        request.sequence = sequence;
+        return request;
+    };
+    const booking::LoggedRequest sentAdd = sequenced(add, 10);
+    const struct {
+        const char* what;
+        std::vector<booking::LoggedRequest> reads;
+        bool overARewrittenList;
+    } lists[] = {
+        {"rewritten, whole, without the guest (seed 1326)",
+         {sequenced(read(200, asBefore, {"rewritten long-texts"}), 9)},
+         true},
+        {"scripted, a no (seed 277): no list taken",
+         {sequenced(read(200, R"({"isok":0})", {"scripted reply"}), 9)},
+         false},
+        {"rewritten, listing the guest", {sequenced(read(200, withNew, {"rewritten long-texts"}), 9)}, false},
+        {"the service's own list", {sequenced(read(200, asBefore), 9)}, false},
+        {"a rewritten read after the add, the one before plain",
+         {sequenced(read(200, asBefore), 8), sequenced(read(200, asBefore, {"rewritten nulls"}), 11)},
+         false},
+        {"no read before it", {}, false},
+    };
+    for (const auto& c : lists)
+        EXPECT_EQ(ReadAgainInvariant::sentOverARewrittenListWithoutIt(c.reads, sentAdd), c.overARewrittenList)
+            << c.what;
 }
 
 TEST(SentAsShownReading, ARequestCarriesEachValueItsFormShowed) {
