@@ -86,25 +86,25 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 // fault planted as a mutant (scripts/explore-mutants), most within 100 steps. Seeds 1 in 4 (by the seed)
 // delete a frequent guest from the user centre early under a worded refusal; seeds 2 in 4 book several
 // rooms each time and open the order again from the order list. The soonest catch of each planted fault,
-// as scripts/explore-mutants measured it when the picker's renames last changed (it tells which seeds
-// catch each fault now): 4 a login that names nobody (step 3) and a list wiped by a failed further page
-// (step 8); 1456 a failed sort that keeps the order (step 7); 1322 an overlay left up (step 8) and a
-// booking that sends the kept mobile (step 52); 5 a refused delete that takes the user centre's row (step
-// 12); 1043 a session dropped after a failed member call (step 14), a registration the service refused
-// handled as done (step 46) and one sent again without the question (step 61); 1370 a room count shown
-// below nothing (step 18); 30119 a favourite named otherwise than the app's store (step 18); 21 a modal
-// login that cannot be closed (step 19) and a login screen's back control that does nothing (step 20);
-// 30268 a lost guest delete sent again (step 21), a rename the picker reverts after the service took it
-// (step 28), a booking field changed, a booking sent twice and a lost booking shown as booked (step 36),
-// and a result amount with the bonus added (step 39); 1214 an order's detail from the order list showing
-// another amount (step 41); 18 a comment sending each face under the next row's key (step 43) and a
-// comment posted from my comments that the waiting tab keeps (step 44); 6 a guest's delete in the booking
-// form's picker the service refused that leaves the row gone (step 50); 60054 the picker's add sending
-// the name cut (step 55); 277 a guest read again that shows the new guest told as not saved and an add
-// claimed by a list not read whole (step 63), and the saved-card form sending the first card's bank
-// (step 271); 1294 a cancel shown as failed (step 85) and sent again (step 87); 98 an order's detail that
-// keeps its state after a cancel the service made (step 98) and an order cancelled that the list shows as
-// before (step 109).
+// as scripts/explore-mutants measured it when the picker's changes, the saved card's bookings and the
+// comments last went out more often (it tells which seeds catch each fault now): 4 a login that names
+// nobody (step 3) and a list wiped by a failed further page (step 8); 1323 a modal login that cannot be
+// closed (step 5) and a registration sent again without the question (step 85); 1456 a failed sort that
+// keeps the order (step 7); 1322 an overlay left up (step 8) and a result amount with the bonus added
+// (step 126); 5 a refused delete that takes the user centre's row (step 12); 1370 a room count shown
+// below nothing (step 18), and a booking field changed, a booking that sends the kept mobile and a lost
+// booking shown as booked (step 60); 30119 a favourite named otherwise than the app's store (step 18); 21
+// a login screen's back control that does nothing (step 20); 30268 a lost guest delete sent again (step
+// 21) and a rename the picker reverts after the service took it (step 28); 1339 a comment sending each
+// face under the next row's key (step 26) and a comment posted from my comments that the waiting tab
+// keeps (step 27); 3475 a session dropped after a failed member call (step 37); 1214 an order's detail
+// from the order list showing another amount (step 41); 6 a guest's delete in the booking form's picker
+// the service refused that leaves the row gone (step 50); 60054 the picker's add sending the name cut
+// (step 55), a booking sent twice (step 70), a cancel shown as failed, sent again or whose detail keeps
+// its state (step 155), and an order cancelled that the list shows as before (step 183); 277 a guest read
+// again that shows the new guest told as not saved and an add claimed by a list not read whole (step
+// 63), and the saved-card form sending the first card's bank (step 271); 1 a registration the service
+// refused handled as done (step 86).
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
