@@ -486,9 +486,9 @@ void Explorer::startBookingOrErrand(const std::string& screen, bool arrived) {
 }
 
 std::optional<std::string> Explorer::bookingOrErrandLine() {
-    // (The arrival panel, once opened on the way, is chosen in before anything else.)
-    // (On the saved card's form, its rarest way to book, nearly always: a step aside there mostly
-    // leaves it before its booking goes out.)
+    // (The arrival panel, once opened on the way, is chosen in before anything else; on the saved
+    // card's form, its rarest way to book, the booking's step nearly always: a step aside there
+    // mostly left it before its booking went out.)
     const std::size_t aside = kit::visibleScreenName() == "AssureForm2ViewController" ? 12 : 5;
     if (m_booking && m_errandSteps == 0 && kit::alerts().empty() && kit::composerLines().empty() &&
         (draw(aside) != 0 || arrivalPanelUp())) {

@@ -1,6 +1,6 @@
 #include "explorer/ReadAgainInvariant.h"
-#include "explorer/ChangeFate.h"
 
+#include "explorer/ChangeFate.h"
 #include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
 #include "hotel/OrderDetailsViewController.h"
