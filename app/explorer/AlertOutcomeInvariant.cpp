@@ -43,8 +43,6 @@ const ChangeOutcomeTable* const kAlertTables[] = {
     &OrderDetailsViewController::kCancelOutcomes, &MyCommentFormViewController::kOutcomes,
 };
 
-constexpr const char* kGuestsReadPath = "/v20/userGetCommonGuest.php";
-
 // A call that changes the member's frequent guests, whose outcome a guests read shows.
 bool isGuestChange(const std::string& path) {
     return path == AddPeopleViewController::kOutcomes.path ||
@@ -73,7 +71,7 @@ bool AlertOutcomeInvariant::guestsReadShowsIt(const booking::LoggedRequest& chan
     if (change.path != CustomerViewController::kDeleteOutcomes.path)
         return false;
     // The guests read after it, as the screen read them again.
-    const std::vector<booking::LoggedRequest> reads = m_requests(kGuestsReadPath);
+    const std::vector<booking::LoggedRequest> reads = m_requests(ReadAgainInvariant::kGuestsReadPath);
     const booking::LoggedRequest* read = nullptr;
     for (const booking::LoggedRequest& each : reads)
         if (each.sequence > change.sequence && each.param("userid") == change.param("userid"))
@@ -138,8 +136,8 @@ std::optional<std::string> AlertOutcomeInvariant::afterStep() {
                 // finds as its own (the read-again check judges that read).
                 const bool overARewrittenList =
                     table->unknown.then == OutcomeStep::kReadsAgain && isGuestChange(table->path) &&
-                    ReadAgainInvariant::sentOverARewrittenListWithoutIt(m_requests(kGuestsReadPath),
-                                                                        requests.back());
+                    ReadAgainInvariant::sentOverARewrittenListWithoutIt(
+                        m_requests(ReadAgainInvariant::kGuestsReadPath), requests.back());
                 if (const Fate fate = fateOf(requests.back(), false);
                     fate != Fate::kSaidYes && !((fate == Fate::kUntold || fate == Fate::kNotTaken) &&
                                                 (readAgain || readShowsIt || overARewrittenList)))

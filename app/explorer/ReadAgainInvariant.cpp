@@ -23,7 +23,6 @@ namespace kit = launcher::kit;
 
 namespace {
 
-constexpr const char* kGuestsReadPath = "/v20/userGetCommonGuest.php";
 constexpr const char* kOrderReadAgainPath = "/v20/getOrderinfoById.php";
 // The states an order may still be cancelled in (its detail shows the cancel button).
 constexpr long long kStillCancellable[] = {1, 2, 3, 5, 9, 10};
