@@ -287,8 +287,6 @@ std::optional<std::string> ReadAgainInvariant::judgeText(const ChangeOutcomeTabl
     case kSaysDone:
         if (shows != Shows::kChange)
             return after + ": " + readWords + ", and only a read that shows it may say it was done";
-        if (sentOverARewrittenListWithoutIt(reads, change))
-            break;
         if (!before || !readWhole(*before))
             return after + ": " + readWords + ", but the list it was sent over was not read whole (" +
                    (before ? "request " + std::to_string(before->sequence)

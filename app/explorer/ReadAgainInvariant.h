@@ -52,7 +52,8 @@ public:
     static bool readWhole(const booking::LoggedRequest& read);
     // Whether a guest's change was sent over a list the app took whole, and without the change, from a
     // reply the stand-in scripted or rewrote (the member's last guests read before it): a read again
-    // that finds the change may then rightly tell it done, though the service's own list had it.
+    // that finds the change may then rightly tell it done, though the service's own list had it. (This
+    // check takes such a list as whole, as the app did; the outcome check asks it.)
     static bool sentOverARewrittenListWithoutIt(const std::vector<booking::LoggedRequest>& reads,
                                                 const booking::LoggedRequest& change);
 
