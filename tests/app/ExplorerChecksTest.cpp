@@ -1885,10 +1885,9 @@ TEST_F(ExplorerChecksTest, GuestsReadWithoutTheirNamesAfterAFailedReadAreTheRows
     EXPECT_EQ(broken->invariant, "state") << broken->detail;
 }
 
-// The feedback sends each of its words escaped once more than the wire does, the mobile too: a mobile
 // A guest added again over a list the app read through a reply the stand-in rewrote: the app took
 // that list as it came (a guest of another name), so a read again that finds the guest is, for the
-// app, its own add done; the checks cannot follow the list it was sent over and leave the text
+// app, its own add done, though the service never took this press; the checks leave that text
 // unjudged (seed 1326: the first add told done, the list's read rewritten, the second add failing).
 TEST_F(ExplorerChecksTest, ADoneTextOverAListReadThroughARewrittenReplyIsNotJudged) {
     walk({"remember-login 10012345603 lirvo1236", "relaunch", "tap [MengZhaoAction:]", "open-guests",
@@ -1901,6 +1900,7 @@ TEST_F(ExplorerChecksTest, ADoneTextOverAListReadThroughARewrittenReplyIsNotJudg
     EXPECT_EQ(alerts.back().message, AddPeopleViewController::kOutcomes.done.text) << kit::dump();
 }
 
+// The feedback sends each of its words escaped once more than the wire does, the mobile too: a mobile
 // holding what a URL escapes is sent as shown (seed 70295).
 TEST_F(ExplorerChecksTest, TheFeedbacksMobileIsComparedAsTheFormEscapesIt) {
     const std::string mobile = "010020138000' OR '1'='1'; --";
