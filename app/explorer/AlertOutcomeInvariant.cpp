@@ -43,13 +43,6 @@ const ChangeOutcomeTable* const kAlertTables[] = {
     &OrderDetailsViewController::kCancelOutcomes, &MyCommentFormViewController::kOutcomes,
 };
 
-// A call that changes the member's frequent guests, whose outcome a guests read shows.
-bool isGuestChange(const std::string& path) {
-    return path == AddPeopleViewController::kOutcomes.path ||
-           path == CustomerViewController::kModifyOutcomes.path ||
-           path == CustomerViewController::kDeleteOutcomes.path;
-}
-
 } // namespace
 
 std::span<const ChangeOutcomeTable* const> AlertOutcomeInvariant::tables() {
@@ -135,7 +128,7 @@ std::optional<std::string> AlertOutcomeInvariant::afterStep() {
                 // the stand-in scripted or rewrote: the app rightly takes the change its read again
                 // finds as its own (the read-again check judges that read).
                 const bool overARewrittenList =
-                    table->unknown.then == OutcomeStep::kReadsAgain && isGuestChange(table->path) &&
+                    table->unknown.then == OutcomeStep::kReadsAgain &&
                     ReadAgainInvariant::sentOverARewrittenListWithoutIt(
                         m_requests(ReadAgainInvariant::kGuestsReadPath), requests.back());
                 if (const Fate fate = fateOf(requests.back(), false);

@@ -70,10 +70,6 @@ bool scriptedOrRewrittenRead(const booking::LoggedRequest& request) {
     });
 }
 
-bool readPending(const booking::LoggedRequest& request) {
-    return request.replyBody.empty() && changeFate::stillPending(request);
-}
-
 std::string inBrackets(const char* text) {
     return std::string("「") + text + "」";
 }
@@ -129,6 +125,9 @@ bool ReadAgainInvariant::readWhole(const booking::LoggedRequest& read) {
 
 bool ReadAgainInvariant::sentOverARewrittenListWithoutIt(const std::vector<booking::LoggedRequest>& reads,
                                                          const booking::LoggedRequest& change) {
+    if (std::none_of(std::begin(kGuestTables), std::end(kGuestTables),
+                     [&change](const ChangeOutcomeTable* table) { return change.path == table->path; }))
+        return false;
     const booking::LoggedRequest* before = nullptr;
     for (const booking::LoggedRequest& each : reads)
         if (each.sequence < change.sequence && each.param("userid") == change.param("userid"))
@@ -214,7 +213,7 @@ std::optional<std::string> ReadAgainInvariant::judgeCancelText(const std::string
     if (!read)
         return kind == kSaysUnknown ? std::nullopt
                                     : std::optional(after + ", with no read of the order after it");
-    if (readPending(*read))
+    if (changeFate::stillPending(*read))
         return std::nullopt;
     const Shows shows = orderReadShows(cancel, *read);
     if (shows == Shows::kNotJudged)
@@ -269,7 +268,7 @@ std::optional<std::string> ReadAgainInvariant::judgeText(const ChangeOutcomeTabl
             return std::nullopt;
         return after + ", with no read of the guests after it";
     }
-    if (readPending(*read))
+    if (changeFate::stillPending(*read))
         return std::nullopt;
     const Shows shows = guestsReadShows(change, *read);
     if (shows == Shows::kNotJudged)

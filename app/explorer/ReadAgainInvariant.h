@@ -50,10 +50,10 @@ public:
     static Shows guestsReadShows(const booking::LoggedRequest& change, const booking::LoggedRequest& read);
     // Whether a guests read came whole: a list whose every entry carries an id.
     static bool readWhole(const booking::LoggedRequest& read);
-    // Whether a guest's change was sent over a list the app took whole, and without the change, from a
-    // reply the stand-in scripted or rewrote (the member's last guests read before it): a read again
-    // that finds the change may then rightly tell it done, though the service's own list had it. (This
-    // check takes such a list as whole, as the app did; the outcome check asks it.)
+    // Whether a guest's change (false for any other call) was sent over a list the app took whole, and
+    // without the change, from a reply the stand-in scripted or rewrote (the member's last guests read before
+    // it): a read again that finds the change may then rightly tell it done, though the service's own list
+    // had it. (This check takes such a list as whole, as the app did; the outcome check asks it.)
     static bool sentOverARewrittenListWithoutIt(const std::vector<booking::LoggedRequest>& reads,
                                                 const booking::LoggedRequest& change);
 
