@@ -218,6 +218,41 @@ TEST(LauncherServiceTest, ARelaunchedAppAsksNothingOfABookingTheOldOneWasUnsureO
 }
 
 // A bad service line is refused before the app launches.
+// What the service says shows on the screen, and the screen's transcript
+// prints every character of it that a terminal acts on or that prints as
+// nothing in one visible form, as a board's item prints: an alert holding a
+// right-to-left override printed what followed it reversed, a zero-width
+// space or a Hangul filler printed as nothing.
+TEST(LauncherServiceTest, AScreenTextFromTheServicePrintsItsInvisibleCharactersEscaped) {
+    struct Case {
+        const char* name;
+        const char* json; // inside the message, as JSON escapes
+        const char* raw;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"ESC and BEL", "\\\\u001b[2K\\\\u0007", "\x1b[2K\a", "\\x1b[2K\\x07"},
+        {"C1 next line", "\\\\u0085", "\u0085", "\\u0085"},
+        {"right-to-left override", "\\\\u202e", "\u202e", "\\u202e"},
+        {"zero-width space, joiner, byte-order mark", "\\\\u200b\\\\u200d\\\\ufeff", "\u200b\u200d\ufeff",
+         "\\u200b\\u200d\\ufeff"},
+        {"Hangul filler, blank Braille", "\\\\u3164\\\\u2800", "\u3164\u2800", "\\u3164\\u2800"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LauncherRun run =
+            runScript(std::string("scroll-to-end\ntap [onStartButton:]\ntap-tab camera\ntap \"忘记密码\"\n"
+                                  "tap \"请输入注册的手机号码\"\ntype \"10012345601\"\n"
+                                  "service reply /v20/sendResetPasswordCode.php "
+                                  "\"{\\\"isok\\\":0,\\\"msg\\\":\\\"a") +
+                      c.json + "b\\\"}\" 1\ntap [yanZhengMa]\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(hasLine(lastScreen(run.out), std::string("alert: 提示 / a") + c.shown + "b [确定]"))
+            << run.out;
+        EXPECT_EQ(run.out.find(c.raw), std::string::npos) << run.out;
+    }
+}
+
 TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
     struct Row {
         const char* command;
