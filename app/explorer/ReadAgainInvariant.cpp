@@ -5,10 +5,12 @@
 #include "explorer/OutcomeInvariant.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "launcher/KitDriver.h"
+#include "review/MyCommentFormViewController.h"
 #include "shell/ChangeOutcomeTable.h"
 #include "user/AddPeopleViewController.h"
 #include "user/ChoosePassViewController.h"
 #include "user/CustomerViewController.h"
+#include "user/FeedBackViewController.h"
 #include "user/ModifPeopleViewController.h"
 #include "user/MyChangZhuPeopleViewController.h"
 #include "user/RegisterViewController.h"
@@ -42,6 +44,7 @@ const ChangeOutcomeTable* const kAskingTables[] = {
     &RegisterViewController::kOutcomes,       &ChoosePassViewController::kResetOutcomes,
     &CustomerViewController::kAddOutcomes,    &CustomerViewController::kModifyOutcomes,
     &CustomerViewController::kDeleteOutcomes, &MyChangZhuPeopleViewController::kDeleteOutcomes,
+    &FeedBackViewController::kOutcomes,       &MyCommentFormViewController::kOutcomes,
 };
 
 enum Kind { kSaysNotThere, kSaysDone, kSaysUnknown, kSaysAlreadyThere };

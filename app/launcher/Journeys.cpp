@@ -1257,7 +1257,7 @@ const std::vector<Journey>& Journeys::all() {
              "expect \"张伟\"",
              "back",
              // Feedback whose reply comes back cut after the service kept it: it may have arrived,
-             // and the alert's button closes the screen.
+             // the screen keeps the text, and a second press asks first (取消 sends nothing).
              "drag 60 300 120 0",
              "tap \"意见反馈\"",
              "tap-at 300 500",
@@ -1269,6 +1269,9 @@ const std::vector<Journey>& Journeys::all() {
              "service cut-after /v20/feedBack.php 1",
              "tap [surefeedback]",
              "press \"确定\"",
+             "tap [surefeedback]",
+             "press \"取消\"",
+             "back",
              // A registration answered by a gateway's 502 page after the service made the account:
              // it may exist, and a second press asks first (取消 sends nothing).
              "tap [rightLogout]",

@@ -469,13 +469,18 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(contains(stepOf(run.out, "press \"确定\"", 7), "screen: MyChangZhuPeopleViewController"))
         << run.out;
 
-    // Feedback whose reply is cut after the service kept it: it may have arrived, and the alert's
-    // button closes the screen.
+    // Feedback whose reply is cut after the service kept it: it may have arrived; the screen keeps
+    // the text, and the second press asks first (取消 sends nothing).
     const auto feedback = stepOf(run.out, "tap [surefeedback]");
     const auto feedbacks = requestsOn(feedback, "/v20/feedBack.php");
     ASSERT_EQ(feedbacks.size(), 1u) << run.out;
     EXPECT_TRUE(endsWith(feedbacks[0], " [acted, reply cut]")) << feedbacks[0];
     EXPECT_TRUE(contains(feedback, "alert: 提示 / 反馈可能已提交，感谢您的反馈 [确定]")) << run.out;
+    const auto feedbackAgain = stepOf(run.out, "tap [surefeedback]", 2);
+    EXPECT_TRUE(requestsOn(feedbackAgain, "/v20/feedBack.php").empty()) << run.out;
+    EXPECT_TRUE(contains(feedbackAgain, "alert: 提示 / 反馈可能已提交，是否再次提交？ [取消] [再次提交]"))
+        << run.out;
+    EXPECT_TRUE(contains(feedbackAgain, "screen: FeedBackViewController")) << run.out;
 
     // A registration answered by a gateway's 502 page after the account was made: it may exist,
     // and the second press asks first; 取消 sends nothing.
