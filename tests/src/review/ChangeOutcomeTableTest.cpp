@@ -608,7 +608,7 @@ protected:
                                   {"tm1", "2013-05-01"},
                                   {"tm2", "2013-05-04"},
                                   {"rm", "1"},
-                                  {"mobile", "010020138000"},
+                                  {"mobile", "000012345678"},
                                   {"guest", "李明"},
                                   {"end", "20:00"},
                                   {"uid", Value(MyLirvoObject::sharedMyLirvoObject()->userid())},
@@ -677,7 +677,7 @@ protected:
                 stack->pushViewController(screen);
                 finishSlides();
                 order->guestField().setText("张三");
-                order->mobileField().setText("010020138000");
+                order->mobileField().setText("000012345678");
                 shown = screen;
             };
         } else if (form == "new-card form") {
