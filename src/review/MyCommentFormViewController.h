@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/Constants.h"
 #include "service/MyCommentItem.h"
 #include "service/ServiceDelegate.h"
 #include "shell/ChangeOutcomeTable.h"
@@ -65,7 +66,7 @@ public:
     // Unknown: it may have been published; the button closes the form, as
     // after a published review. The list the form goes back to reads again.
     static constexpr ChangeOutcomeTable kOutcomes{{
-        .path = "/v20/postUserComment.php",
+        .path = Constants::kPostUserCommentPath,
         .done = {.text = "待点评通过审核后，领取返现奖金！", .then = OutcomeStep::kCloses},
         .refused = {.text = kNotPublishedMessage, .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.text = kNotPublishedMessage, .then = OutcomeStep::kStays},
