@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/Constants.h"
 #include "service/MyCommentItem.h"
 #include "service/ServiceDelegate.h"
 #include "shell/SingleDateViewControllerDelegate.h"
@@ -66,7 +67,7 @@ public:
     // next 发布 asks first, and leaving it no longer says it was not
     // published. The list the form goes back to reads again.
     static constexpr ChangeOutcomeTable kOutcomes{{
-        .path = "/v20/postUserComment.php",
+        .path = Constants::kPostUserCommentPath,
         .done = {.text = "待点评通过审核后，领取返现奖金！", .then = OutcomeStep::kCloses},
         .refused = {.text = kNotPublishedMessage, .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.text = kNotPublishedMessage, .then = OutcomeStep::kStays},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/Constants.h"
 #include "service/ServiceDelegate.h"
 #include "shell/UncertainChange.h"
 #include "ui/AlertView.h"
@@ -57,7 +58,7 @@ public:
     // screen keeps the text. Not sent: the service's alert, else ours. Unknown:
     // it may have arrived; the screen keeps the text, and the next 提交 asks first.
     static constexpr ChangeOutcomeTable kOutcomes{{
-        .path = "/v20/feedBack.php",
+        .path = Constants::kFeedBackPath,
         .done = {.text = "感谢您的反馈", .replyFirst = true, .then = OutcomeStep::kCloses},
         .refused = {.text = kNotSentMessage, .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.text = kNotSentMessage, .then = OutcomeStep::kStays},

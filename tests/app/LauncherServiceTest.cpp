@@ -195,7 +195,7 @@ TEST(LauncherServiceTest, ARelaunchedAppAsksNothingOfABookingTheOldOneWasUnsureO
                                         "type \"张三\"\n"
                                         "tap \"10012345602\"\n"
                                         "clear\n"
-                                        "type \"010020138000\"\n"
+                                        "type \"000012345678\"\n"
                                         "tap \"完成\"\n";
     const LauncherRun run = runScript("remember-login 10012345602 lirvo1235\n"
                                       "relaunch\n"

@@ -627,7 +627,7 @@ protected:
                                   {"tm1", "2013-05-01"},
                                   {"tm2", "2013-05-04"},
                                   {"rm", "1"},
-                                  {"mobile", "010020138000"},
+                                  {"mobile", "000012345678"},
                                   {"guest", "李明"},
                                   {"end", "20:00"},
                                   {"uid", Value(MyLirvoObject::sharedMyLirvoObject()->userid())},
@@ -698,7 +698,7 @@ protected:
                 stack->pushViewController(screen);
                 finishSlides();
                 order->guestField().setText("张三");
-                order->mobileField().setText("010020138000");
+                order->mobileField().setText("000012345678");
                 shown = screen;
                 kept = [order] {
                     return order->guestField().text() == "张三" &&
