@@ -28,6 +28,10 @@ struct Command {
     // The command of a line; nullopt for a blank or comment line, and for a
     // line that cannot be read (the reason then in `error`).
     static std::optional<Command> parse(const std::string& line, std::string* error);
+    // The line as it would read with plain spaces and quotes: outside quoted text each blank other
+    // than the plain space and each character no one sees a plain space, each quote an input method
+    // types for " (“ ” ＂) a plain one. What a refusal of such a line suggests.
+    static std::string mended(const std::string& line);
 };
 
 } // namespace lirvo::launcher

@@ -1,5 +1,6 @@
 #include "launcher/CommandTable.h"
 
+#include "core/NearestWord.h"
 #include "foundation/encoding/BinaryText.h"
 #include "foundation/json/Json.h"
 #include "launcher/Launcher.h"
@@ -104,6 +105,14 @@ std::string tabNumber(const Command& command) {
         return {};
     return "tap-tab takes 1 to " + std::to_string(kTabs) +
            " (the tab bar's tabs) or camera: " + command.text();
+}
+
+// A text to find on the screen: an empty one is found on every screen (an expect of it always
+// passed, a tap of it tapped the first text).
+std::string textToFind(const Command& command) {
+    if (command.kind != Kind::Text || !command.argument.empty())
+        return {};
+    return command.verb + " takes a text to find, not an empty one: " + command.text();
 }
 
 std::string seconds(const Command& command) {
@@ -255,7 +264,7 @@ const std::vector<CommandEntry>& CommandTable::all() {
         {"tap", "\"TEXT\" [N] | [action:]",
          "taps a text on the screen (its N-th showing, 1 the first, in reading order) or the control of an "
          "action",
-         E::kText | E::kAction, nullptr, &Launcher::tapStep, E::kNeedsApp},
+         E::kText | E::kAction, &textToFind, &Launcher::tapStep, E::kNeedsApp},
         {"type", "\"TEXT\"", "types into the field being edited (a password field's text is not echoed)",
          E::kText, nullptr, &Launcher::typeStep, E::kNeedsApp},
         {"press-key", "search | return | done | go",
@@ -264,8 +273,8 @@ const std::vector<CommandEntry>& CommandTable::all() {
         {"clear", "", "taps the clear button of the field being edited", E::kNothing, nullptr,
          &Launcher::clearStep, E::kNeedsApp | E::kTouch},
         {"expect", "\"TEXT\"", "fails unless the text (or a screen's class name) is on the screen", E::kText,
-         nullptr, &Launcher::expectStep},
-        {"press", "\"BUTTON\"", "presses a button of the open alert or sheet", E::kText, nullptr,
+         &textToFind, &Launcher::expectStep},
+        {"press", "\"BUTTON\"", "presses a button of the open alert or sheet", E::kText, &textToFind,
          &Launcher::pressStep, E::kNeedsApp},
         {"back", "",
          "taps the back control the screen shows (the bar's back item or the screen's own back button); "
@@ -391,7 +400,7 @@ std::string CommandTable::nearestVerb(const std::string& verb) {
     std::vector<std::string> names;
     for (const CommandEntry& entry : all())
         names.emplace_back(entry.name);
-    return launcherText::nearestWord(verb, names);
+    return core::text::nearestWord(verb, names);
 }
 
 const CommandEntry* CommandTable::find(const std::string& verb) {
@@ -420,6 +429,15 @@ std::string CommandTable::argumentError(const Command& command) {
 }
 
 std::string CommandTable::screenError(const Command& command, double width, double height) {
+    // A drag back from the left edge goes at most across the screen.
+    if (command.verb == "drag-back" && command.kind == Kind::Word) {
+        const std::optional<std::vector<double>> points = numbers(command.argument, 1);
+        if (!points || std::abs((*points)[0]) <= width)
+            return {};
+        std::ostringstream across;
+        across << width;
+        return "drag-back drags at most the screen's width (" + across.str() + " points): " + command.text();
+    }
     // Where a finger goes down; a drag may then move past the edge, as a finger leaves the glass.
     if (command.verb != "tap-at" && command.verb != "long-press" && command.verb != "drag")
         return {};

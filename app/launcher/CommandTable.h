@@ -54,8 +54,8 @@ public:
     static std::string argumentError(const Command& command);
     // The command a mistyped verb most likely meant ("tapp": tap); empty when none is near.
     static std::string nearestVerb(const std::string& verb);
-    // Why the command cannot run on a screen of that size (points): a touch that starts off it;
-    // empty when it can.
+    // Why the command cannot run on a screen of that size (points): a touch that starts off it, a
+    // drag-back longer than the screen is wide; empty when it can.
     static std::string screenError(const Command& command, double width, double height);
 };
 

@@ -14,6 +14,7 @@
 #include "core/FileSystem.h"
 #include "core/GlobalQueue.h"
 #include "core/Log.h"
+#include "core/NearestWord.h"
 #include "core/NotificationCenter.h"
 #include "core/OperationQueue.h"
 #include "core/RandomSource.h"
@@ -150,18 +151,38 @@ void forgetSharedState() {
     device::Keychain::setDefaultKeychain(nullptr);
 }
 
-// Where a fresh home for one run goes: the folder TMPDIR names when it is set to
-// one, else memory when the machine offers it (every user-defaults write and
-// file save is synced to disk, which would otherwise be most of a run's time),
-// else the temporary folder.
-std::string temporaryFolder() {
+// Where a fresh home for one run goes: the folder TMPDIR names when it is set, else memory when the
+// machine offers it (every user-defaults write and file save is synced to disk, which would
+// otherwise be most of a run's time), else the temporary folder. False with the reason when TMPDIR
+// names no folder: a home put elsewhere without a word would not be where the user looks.
+bool temporaryFolder(std::string* folder, std::string* error) {
     std::error_code failure;
-    if (const char* chosen = std::getenv("TMPDIR");
-        chosen && *chosen && std::filesystem::is_directory(chosen, failure))
-        return chosen;
+    if (const char* chosen = std::getenv("TMPDIR"); chosen && *chosen) {
+        const std::filesystem::file_status status = std::filesystem::status(chosen, failure);
+        const std::string named = "TMPDIR names " + launcherText::shortened(chosen);
+        const char* noHome = ": no temporary home can be made there";
+        std::string reason;
+        if (status.type() == std::filesystem::file_type::not_found)
+            reason = named + ", which does not exist" + noHome;
+        else if (status.type() == std::filesystem::file_type::none ||
+                 status.type() == std::filesystem::file_type::unknown)
+            reason = named + ", which cannot be looked at (" + failure.message() + ")" + noHome;
+        else if (status.type() == std::filesystem::file_type::regular)
+            reason = named + ", which is a file, not a folder" + noHome;
+        else if (!std::filesystem::is_directory(status))
+            reason = named + ", which is not a folder" + noHome;
+        else
+            *folder = chosen;
+        if (reason.empty())
+            return true;
+        *error = reason;
+        return false;
+    }
     if (std::filesystem::is_directory("/dev/shm", failure) && access("/dev/shm", W_OK | X_OK) == 0)
-        return "/dev/shm";
-    return std::filesystem::temp_directory_path(failure).string();
+        *folder = "/dev/shm";
+    else
+        *folder = std::filesystem::temp_directory_path(failure).string();
+    return true;
 }
 
 // The bundle pictures the app asked for and did not get, each once, in the
@@ -287,6 +308,8 @@ bool Launcher::runLine(const std::string& line, const std::string& place) {
     m_out.flush();
     for (const std::string& failure : failures)
         m_err << "lirvo: " << place << "step " << m_step << ": " << failure << std::endl;
+    if (!ok)
+        tellServiceNotFound();
     // What the failure likely owes to the stand-in's sample data (against a service with other data).
     std::string error;
     m_sampleDataTold = false;
@@ -296,6 +319,26 @@ bool Launcher::runLine(const std::string& line, const std::string& place) {
             m_sampleDataTold = true;
         }
     return ok;
+}
+
+void Launcher::tellServiceNotFound() {
+    if (m_serviceNotFoundTold || m_options.service.empty())
+        return;
+    std::size_t answered = 0;
+    for (const booking::LoggedRequest& request : m_service.allRequests()) {
+        if (request.status == 0)
+            continue;
+        if (request.status != 404)
+            return;
+        ++answered;
+    }
+    if (answered == 0)
+        return;
+    m_serviceNotFoundTold = true;
+    m_err << "lirvo: the service at " << launcherText::shortened(m_options.service)
+          << " answered 404 (not found) to every call so far (" << answered
+          << (answered == 1 ? " call" : " calls")
+          << "): is it the booking service, at its root (http://HOST:PORT)?" << std::endl;
 }
 
 const booking::BookingServer* Launcher::bookingServer() const {
@@ -324,7 +367,7 @@ int Launcher::run() {
         std::vector<std::string> names;
         for (const Journey& journey : Journeys::all())
             names.push_back(journey.name);
-        const std::string nearest = launcherText::nearestWord(m_options.journey, names);
+        const std::string nearest = core::text::nearestWord(m_options.journey, names);
         fail(kUsage, "no journey named " + launcherText::shortened(m_options.journey) + " (" +
                          (nearest.empty() ? std::string() : "did you mean " + nearest + "? ") +
                          "--list-journeys lists them)");
@@ -468,7 +511,9 @@ bool Launcher::setUpPhone(std::string* error) {
     std::string home = m_options.home;
     if (home.empty()) {
         // What launchers killed past their clean-up left there goes first, said once.
-        const std::string folder = temporaryFolder();
+        std::string folder;
+        if (!temporaryFolder(&folder, error))
+            return false;
         if (const std::vector<std::string> removed = LeftBehindHomes::removeIn(folder); !removed.empty())
             m_err << "lirvo: removed " << removed.size() << (removed.size() == 1 ? " folder" : " folders")
                   << " of temporary homes in " << folder << " that launchers no longer running left ("

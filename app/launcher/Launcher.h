@@ -201,6 +201,9 @@ private:
     // Whether the Kite layer's analytics have nothing more in hand (they run them first).
     bool kiteAnalyticsQuiet();
     bool fail(int code, const std::string& line);
+    // After a failed step against --service: a service that answered 404 to every call so far
+    // (another server at that address, or the service under a path) is named, once a run.
+    void tellServiceNotFound();
     // With --log: each bundle picture the app could not load, once, on stderr.
     void listMissedPictures();
     // What a step that waited the request limit for an answer says: the requests late (their
@@ -247,6 +250,10 @@ private:
     // What the script check refuses in a line read as `command` ("" when nothing): a verb not in the
     // table, a bad argument, a touch off the screen, a verb of the embedded stand-in under --service.
     std::string refusal(const Command& command) const;
+    // What the script check refuses in a line ("" for a command it takes, a blank line or a comment):
+    // what keeps it from being read as a command (with the command it reads as with plain spaces and
+    // quotes, when it is one: `tap-tab 1` with a no-break space), else its command's refusal.
+    std::string lineRefusal(const std::string& line) const;
     // Who may have changed what a journey relies on, as its failure under --service tells it: an
     // earlier run of itself when it changes the service (behind a `refusal`, one cut short before it
     // took back what it added, when it does not), and the journeys changing the service that can run
@@ -312,6 +319,7 @@ private:
     // earlier run left on the service; whether the last failure told a line of the first kind.
     SampleDataHints m_sampleDataHints;
     bool m_sampleDataTold{false};
+    bool m_serviceNotFoundTold{false}; // tellServiceNotFound said it
     // Every shared device id the app has held this run, as written, in upper and in lower case.
     mutable std::vector<std::string> m_deviceIds;
 };

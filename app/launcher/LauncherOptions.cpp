@@ -1,10 +1,14 @@
 #include "launcher/LauncherOptions.h"
 
+#include "core/NearestWord.h"
+#include "core/Text.h"
 #include "core/Url.h"
+#include "launcher/Journeys.h"
 #include "launcher/LauncherText.h"
 #include "world/PhoneWorld.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -88,23 +92,90 @@ bool setSteps(Options& options, const std::string& text, std::string* error) {
     return true;
 }
 
-// The host and port of an address's authority (what stands between "://" and the path), without
-// the user's part; empty when the text has no "://".
+// The address as a line may show it: a user's password as *** (a user's part is refused, naming
+// the user, but never its password).
+std::string withoutPassword(const std::string& text) {
+    const std::size_t scheme = text.find("://");
+    if (scheme == std::string::npos)
+        return text;
+    const std::size_t authorityEnd = std::min(text.find_first_of("/?#", scheme + 3), text.size());
+    const std::size_t at = text.rfind('@', authorityEnd);
+    if (at == std::string::npos || at < scheme + 3)
+        return text;
+    const std::size_t colon = text.find(':', scheme + 3);
+    if (colon == std::string::npos || colon > at)
+        return text;
+    return text.substr(0, colon + 1) + "***" + text.substr(at);
+}
+
+// What keeps the text from being an address of a service: "" when nothing does, else what it is.
+// The faults a user meets are named before the address is parsed (which would refuse them all
+// alike): a blank, a user's part, a zone id, an open bracket, a port that is no number.
+std::string addressFault(const std::string& text) {
+    auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    if (blank(text.front()))
+        return "it starts with a blank";
+    if (blank(text.back()))
+        return "it ends with a blank";
+    if (const auto inside = std::find_if(text.begin(), text.end(), blank); inside != text.end())
+        return "it holds a blank after " + launcherText::shortened(std::string(text.begin(), inside));
+    const std::size_t scheme = text.find("://");
+    if (scheme == std::string::npos)
+        return {};
+    const std::size_t authorityEnd = std::min(text.find_first_of("/?#", scheme + 3), text.size());
+    std::string authority = text.substr(scheme + 3, authorityEnd - scheme - 3);
+    // A user and a password would never be sent: the client signs in by its own calls.
+    if (const std::size_t at = authority.rfind('@'); at != std::string::npos) {
+        const std::string user = authority.substr(0, authority.find(':'));
+        const bool password = authority.find(':') < at;
+        return std::string("it holds a user") + (password ? " and a password (" : " (") +
+               launcherText::shortened(user.substr(0, std::min(user.size(), at))) +
+               (password ? ":***@" : "@") + "), which the launcher never sends: give the address alone, " +
+               launcherText::shortened(text.substr(0, scheme + 3) + authority.substr(at + 1) +
+                                       text.substr(authorityEnd));
+    }
+    std::string port;
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string::npos)
+            return "its host " + launcherText::shortened(authority) + " has no closing ]";
+        if (const std::size_t zone = authority.find('%'); zone < close) {
+            std::string id = authority.substr(zone, close - zone);
+            if (id.rfind("%25", 0) == 0)
+                id.erase(1, 2);
+            return "its host names a zone (" + launcherText::shortened(id) +
+                   "), which an address of a service cannot carry";
+        }
+        if (close + 1 < authority.size() && authority[close + 1] == ':')
+            port = authority.substr(close + 2);
+    } else if (const std::size_t colon = authority.find(':');
+               colon != std::string::npos && authority.find(':', colon + 1) == std::string::npos) {
+        port = authority.substr(colon + 1);
+    }
+    if (!port.empty() && port.find_first_not_of("0123456789") != std::string::npos)
+        return "its port " + launcherText::shortened(port) + " is not a whole number (1 to 65535)";
+    return {};
+}
+
+// The host and port of an address's authority (what stands between "://" and the path); empty
+// when the text has no "://".
 std::string authorityOf(const std::string& text) {
     const std::size_t scheme = text.find("://");
     if (scheme == std::string::npos)
         return {};
-    std::string authority = text.substr(scheme + 3, text.find_first_of("/?#", scheme + 3) - scheme - 3);
-    if (const std::size_t at = authority.rfind('@'); at != std::string::npos)
-        authority.erase(0, at + 1);
-    return authority;
+    return text.substr(scheme + 3, text.find_first_of("/?#", scheme + 3) - scheme - 3);
 }
 
 bool setService(std::string* out, const char* option, const std::string& text, std::string* error) {
     // Read as the run reads it later (`ServiceStandIn`): what it would refuse there is refused here,
-    // naming the fault, so only an address where nothing answers is left to the run.
+    // naming the fault, so only an address where nothing answers is left to the run. No line shows
+    // a password the address holds.
     const std::string usage = std::string(option) + " is the service's address, http://HOST[:PORT], not " +
-                              launcherText::shortened(text);
+                              launcherText::shortened(withoutPassword(text));
+    if (const std::string fault = addressFault(text); !fault.empty()) {
+        *error = usage + ": " + fault;
+        return false;
+    }
     // The service's base address is its scheme, host and port: every call's path goes after it.
     const std::string baseOnly = ": the service is given as scheme, host and port (http://HOST:PORT), its "
                                  "calls' paths going after it";
@@ -133,10 +204,12 @@ bool setService(std::string* out, const char* option, const std::string& text, s
         }
         return false;
     }
-    if (url->scheme() != "http") {
-        *error = usage + (url->scheme().empty() ? std::string()
-                                                : ": the launcher speaks plain http to a service, not " +
-                                                      launcherText::shortened(url->scheme()));
+    // The scheme is read without regard to case, as every address's is.
+    const std::string scheme = core::text::toLowerAscii(url->scheme());
+    if (scheme != "http") {
+        *error = usage + (scheme.empty() ? std::string()
+                                         : ": the launcher speaks plain http to a service, not " +
+                                               launcherText::shortened(url->scheme()));
         return false;
     }
     if (url->host().empty()) {
@@ -160,7 +233,7 @@ bool setService(std::string* out, const char* option, const std::string& text, s
         *error = usage + ": it has the fragment #" + launcherText::shortened(url->fragment()) + baseOnly;
         return false;
     }
-    *out = text;
+    *out = scheme + text.substr(url->scheme().size());
     return true;
 }
 
@@ -273,12 +346,20 @@ const std::vector<OptionEntry> kOptions = {
      }},
 };
 
-// " (did you mean --journey?)" for a slip of an option's name; "" for none.
+// " (did you mean --journey?)" for a slip of an option's name, " (did you mean --journey hotel?)"
+// for a journey's name given alone (`scripts/run hotel`), or a slip of one; "" for none.
 std::string suggestion(const std::string& arg) {
     std::vector<std::string> names;
+    if (arg.rfind('-', 0) != 0) {
+        for (const Journey& journey : Journeys::all())
+            names.push_back(journey.name);
+        const std::string journey =
+            Journeys::find(arg) != nullptr ? arg : core::text::nearestWord(arg, names);
+        return journey.empty() ? std::string() : " (did you mean --journey " + journey + "?)";
+    }
     for (const OptionEntry& option : kOptions)
         names.emplace_back(option.name);
-    const std::string nearest = launcherText::nearestWord(arg, names);
+    const std::string nearest = core::text::nearestWord(arg, names);
     return nearest.empty() ? std::string() : " (did you mean " + nearest + "?)";
 }
 

@@ -38,12 +38,18 @@ void Launcher::runPrompt() {
         // Ctrl-C while a line is typed cancels it (the app and what it shows stay); while a step
         // runs it ends the run, as before the prompt.
         InterruptCleanup::sendInterruptsTo(reader.cancelDescriptor());
-        const std::optional<std::string> line = reader.readLine("lirvo> ");
+        std::optional<std::string> line = reader.readLine("lirvo> ");
         InterruptCleanup::sendInterruptsTo(-1);
         if (!line)
             break;
+        // One line end at its end (a line pasted with its own) is the line's.
+        if (line->ends_with("\r\n"))
+            line->resize(line->size() - 2);
+        else if (line->ends_with('\n') || line->ends_with('\r'))
+            line->pop_back();
         // A line the script check would refuse by its bytes is refused alike, by its fault: past its
-        // bound (dropped as it came), not UTF-8, a byte-order mark, NUL bytes. It is never echoed.
+        // bound (dropped as it came), not UTF-8, a byte-order mark, NUL bytes; and a paste of several
+        // lines, of which none runs. It is never echoed, nor kept in the history.
         if (const std::string fault = reader.tooLongBytes() != 0
                                           ? launcherText::tooLong(reader.tooLongBytes())
                                       : reader.heldBytesNotUtf8() ? std::string(launcherText::kNotUtf8)
@@ -69,18 +75,12 @@ void Launcher::runPrompt() {
                 break;
             continue;
         }
-        // A line that is no command (a typo of a verb, a quote left open) is no step: refused as
-        // the script check refuses it, without a number, and the next step keeps its own.
-        if (!command && !error.empty()) {
-            m_err << "lirvo: " << error << std::endl;
+        // A line that is no command (a typo of a verb, a quote left open, a blank that is not the
+        // plain space) is no step: refused as the script check refuses it, without a number, and the
+        // next step keeps its own. So is a bad argument (`tap-tab 9`, `wait abc`).
+        if (const std::string refused = lineRefusal(*line); !refused.empty()) {
+            m_err << "lirvo: " << refused << std::endl;
             continue;
-        }
-        // So is a bad argument (`tap-tab 9`, `wait abc`), and whatever else the script check refuses.
-        if (command) {
-            if (const std::string refused = refusal(*command); !refused.empty()) {
-                m_err << "lirvo: " << refused << std::endl;
-                continue;
-            }
         }
         // At the prompt a failed step is told and the conversation goes on.
         if (!runLine(*line))

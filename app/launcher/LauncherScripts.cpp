@@ -26,6 +26,26 @@ bool Launcher::embeddedServiceOnly(const Command& command) {
     return entry != nullptr && (entry->traits & CommandEntry::kEmbeddedService) != 0;
 }
 
+std::string Launcher::lineRefusal(const std::string& line) const {
+    std::string error;
+    const std::optional<Command> command = Command::parse(line, &error);
+    if (command)
+        return refusal(*command);
+    if (error.empty())
+        return {};
+    // A line that reads as a command with plain spaces and quotes is suggested so.
+    const std::string mended = Command::mended(line);
+    if (mended == line)
+        return error;
+    std::string ignored;
+    if (const std::optional<Command> meant = Command::parse(mended, &ignored);
+        meant && refusal(*meant).empty())
+        return error + " (did you mean " + meant->text() + "?)";
+    return error.rfind("the line holds ", 0) == 0
+               ? error + " (outside quotes only the plain space parts words)"
+               : error;
+}
+
 std::string Launcher::refusal(const Command& command) const {
     std::string error = CommandTable::argumentError(command);
     if (error.empty())
@@ -170,19 +190,29 @@ bool Launcher::readScript(std::istream& file, const std::string& path) {
                                                        : "big-endian: it starts with FE FF") +
                                     "); scripts are read as UTF-8: save it so");
         }
+        // Lines ended by CR alone read as one line (its echo overwriting itself on a terminal): the
+        // file is refused by its line ends, as a UTF-16 one is by its encoding. (CR LF is read as LF.)
+        if (const std::size_t cr = line.find('\r'); cr != std::string::npos && cr + 1 < line.size()) {
+            if (number == 1)
+                return fail(kUsage,
+                            "the script " + named +
+                                " ends its lines with CR alone (as classic Mac OS text does); scripts "
+                                "are read with LF (or CR LF) line ends: save it so");
+            return fail(kUsage, named + ":" + std::to_string(number) +
+                                    ": the line holds a CR alone (a line end of classic Mac OS text) at its "
+                                    "byte " +
+                                    std::to_string(cr + 1) + ": end the line there with LF (or CR LF)");
+        }
+        // A CR LF line end is read as LF.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         // A line the prompt would refuse as well: bytes that are not UTF-8, a mark on a later line,
         // NUL bytes (UTF-16 without its mark), a size past the bound. Named by its line, never echoed.
         if (const std::string fault = launcherText::lineFault(line); !fault.empty())
             return fail(kUsage, named + ":" + std::to_string(number) + ": " + fault);
         m_scriptLines.push_back(line);
-        std::string error;
-        const std::optional<Command> command = Command::parse(line, &error);
-        if (!command && error.empty())
-            continue;
         // Every line's verb and arguments, from the command table, before the app launches.
-        if (command)
-            error = refusal(*command);
-        if (!error.empty())
+        if (const std::string error = lineRefusal(line); !error.empty())
             return fail(kUsage, named + ":" + std::to_string(number) + ": " + error);
     }
     if (file.bad())

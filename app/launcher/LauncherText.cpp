@@ -1,10 +1,12 @@
 #include "launcher/LauncherText.h"
 
+#include "core/Hex.h"
 #include "core/Text.h"
 #include "world/ShownText.h"
 
 #include <algorithm>
 #include <sstream>
+#include <unicode/uchar.h>
 #include <utility>
 
 namespace lirvo::launcher::launcherText {
@@ -39,7 +41,10 @@ std::vector<std::string> words(const std::string& text) {
     return out;
 }
 
-std::string shortened(const std::string& word) {
+namespace {
+
+// The word's first kEchoedCharacters characters and its size, as it is.
+std::string cut(const std::string& word) {
     std::size_t at = 0;
     for (std::size_t characters = 0; at < word.size(); ++characters) {
         if (characters == kEchoedCharacters)
@@ -52,52 +57,79 @@ std::string shortened(const std::string& word) {
     return word;
 }
 
-std::string nearestWord(const std::string& word, const std::vector<std::string>& names) {
-    // At most two slips, and fewer than half the word's letters: "xyz" is no slip of "tap".
-    std::size_t best = std::min<std::size_t>(3, (word.size() + 1) / 2);
-    // A word longer than every command by the slips allowed is a slip of none: no table is built,
-    // whatever its size.
-    std::size_t longest = 0;
-    for (const std::string& name : names)
-        longest = std::max(longest, name.size());
-    if (word.size() >= longest + best)
-        return {};
-    // Typing slips: a letter too many, too few or another, two letters swapped (each costs 1); the
-    // table's last three rows are all the count needs.
-    auto distance = [](const std::string& a, const std::string& b) {
-        std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
-        for (std::size_t j = 0; j <= b.size(); ++j)
-            last[j] = j;
-        for (std::size_t i = 1; i <= a.size(); ++i) {
-            row[0] = i;
-            for (std::size_t j = 1; j <= b.size(); ++j) {
-                row[j] = std::min({last[j] + 1, row[j - 1] + 1, last[j - 1] + (a[i - 1] != b[j - 1])});
-                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                    row[j] = std::min(row[j], before[j - 2] + 1);
-            }
-            std::swap(before, last);
-            std::swap(last, row);
-        }
-        return last[b.size()];
-    };
-    std::string nearest;
-    std::vector<std::string> beginning; // the commands the word begins ("scroll": scroll-to-end)
-    for (const std::string& name : names) {
-        if (word.size() >= 3 && name.rfind(word, 0) == 0)
-            beginning.push_back(name);
-        // The lengths' difference is slips already: a command that far off is not counted.
-        const std::size_t apart =
-            word.size() > name.size() ? word.size() - name.size() : name.size() - word.size();
-        if (apart >= best)
-            continue;
-        if (const std::size_t d = distance(word, name); d < best) {
-            best = d;
-            nearest = name;
-        }
+} // namespace
+
+std::string shortened(const std::string& word) {
+    return visible(cut(word));
+}
+
+Unseen isUnseen(char32_t character) {
+    // The fillers of Hangul, which are letters by their category and show nothing.
+    if (character == 0x115F || character == 0x1160 || character == 0x3164 || character == 0xFFA0)
+        return Unseen::kInvisible;
+    switch (u_charType(static_cast<UChar32>(character))) {
+    case U_SPACE_SEPARATOR:
+        return character == U' ' ? Unseen::kNo : Unseen::kBlank;
+    case U_FORMAT_CHAR:
+        return Unseen::kInvisible;
+    default:
+        return Unseen::kNo;
     }
-    if (nearest.empty() && beginning.size() == 1)
-        return beginning.front();
-    return nearest;
+}
+
+std::string characterName(char32_t character) {
+    char name[128] = {};
+    UErrorCode failure = U_ZERO_ERROR;
+    u_charName(static_cast<UChar32>(character), U_UNICODE_CHAR_NAME, name, sizeof name, &failure);
+    const std::string code =
+        "U+" + core::Hex::digits(character, character > 0xFFFF ? 6 : 4, core::Hex::Case::Upper);
+    return U_SUCCESS(failure) && name[0] != '\0' ? code + " (" + name + ")" : code;
+}
+
+char32_t characterAt(std::string_view text, std::size_t at, std::size_t* length) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t size = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (at + size > text.size() || size == 1) {
+        *length = 1;
+        return lead;
+    }
+    char32_t c = lead & (0x7F >> size);
+    for (std::size_t i = 1; i < size; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) {
+            *length = 1;
+            return lead;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    *length = size;
+    return c;
+}
+
+std::string visible(std::string_view text) {
+    const std::string escaped = world::ShownText::escaped(text);
+    std::string out;
+    out.reserve(escaped.size());
+    for (std::size_t at = 0; at < escaped.size();) {
+        std::size_t length = 1;
+        const char32_t c = characterAt(escaped, at, &length);
+        if (c >= 0x80 && isUnseen(c) != Unseen::kNo)
+            out += "\\u" + core::Hex::digits(c, c > 0xFFFF ? 6 : 4);
+        else
+            out.append(escaped, at, length);
+        at += length;
+    }
+    return out;
+}
+
+std::string quoted(const std::string& text) {
+    std::string escaped;
+    for (char c : cut(text)) {
+        if (c == '"' || c == '\\')
+            escaped += '\\';
+        escaped += c;
+    }
+    return "\"" + visible(escaped) + "\"";
 }
 
 std::string echoBounded(std::string text, const std::string& value) {
@@ -133,6 +165,17 @@ std::string lineFault(std::string_view line) {
             characters += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
         return "the line holds a byte-order mark (U+FEFF, which no one sees) at its character " +
                std::to_string(characters) + ": delete it";
+    }
+    // A paste of several lines comes as one line holding their ends: none of it runs (a transcript
+    // pasted holds its "== 3. ..." lines; part of a journey run leaves the service half-changed).
+    if (const std::size_t first = line.find_first_of("\r\n"); first != std::string_view::npos) {
+        std::size_t lines = 1;
+        for (std::size_t at = first; at < line.size(); ++at)
+            if (line[at] == '\n' || (line[at] == '\r' && (at + 1 == line.size() || line[at + 1] != '\n')))
+                ++lines;
+        return "the line holds " + std::to_string(lines) + " lines (a paste of several?), the first " +
+               quoted(std::string(line.substr(0, first))) +
+               ": none of them runs; to run several lines, put them in a file and give it with --script FILE";
     }
     return {};
 }

@@ -1,9 +1,22 @@
 #include "serving/ToolArguments.h"
 
+#include "core/NearestWord.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 namespace serving {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+} // namespace
 
 std::optional<std::map<std::string, std::string>> ToolArguments::parse(int argc, const char* const* argv,
                                                                        const std::vector<Option>& options,
@@ -16,7 +29,15 @@ std::optional<std::map<std::string, std::string>> ToolArguments::parse(int argc,
         const auto option = std::find_if(options.begin(), options.end(),
                                          [&](const Option& known) { return name == known.name; });
         if (option == options.end()) {
-            *error = "unknown option " + name;
+            // The option most likely meant, else the program's options (its --help among them).
+            std::vector<std::string> names;
+            for (const Option& known : options)
+                names.emplace_back(known.name);
+            names.emplace_back("--help");
+            const std::string nearest = core::text::nearestWord(name, names);
+            *error = "unknown option " + name +
+                     (nearest.empty() ? " (its options: " + joined(names) + ")"
+                                      : " (did you mean " + nearest + "?)");
             return std::nullopt;
         }
         if (given.count(name) != 0) {

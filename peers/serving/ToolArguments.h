@@ -21,8 +21,9 @@ public:
     ToolArguments() = delete;
 
     // The options given, by name, each with its value ("" for one that takes
-    // none); nullopt with the reason in `error` (an unknown option, one given
-    // twice, a value missing, empty or given to an option that takes none).
+    // none); nullopt with the reason in `error` (an unknown option, with the
+    // one most likely meant or else every option the program takes; one given
+    // twice; a value missing, empty or given to an option that takes none).
     static std::optional<std::map<std::string, std::string>>
     parse(int argc, const char* const* argv, const std::vector<Option>& options, std::string* error);
 

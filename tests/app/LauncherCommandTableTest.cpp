@@ -27,6 +27,10 @@ TEST(LauncherCommandTableTest, ABadArgumentToAnyCommandExits2BeforeTheLaunch) {
     };
     const Row rows[] = {
         {"tap x", "tap takes \"TEXT\" [N] | [action:]: tap x"},
+        // An empty text is on every screen: it once ran as a step, and an expect of it passed.
+        {"tap \"\"", "tap takes a text to find, not an empty one: tap \"\""},
+        {"expect \"\"", "expect takes a text to find, not an empty one: expect \"\""},
+        {"press \"\"", "press takes a text to find, not an empty one: press \"\""},
         {"type x", "type takes \"TEXT\": type x"},
         {"press-key enter", "press-key takes search, return, done or go: press-key enter"},
         {"clear x", "clear takes nothing: clear x"},
@@ -36,6 +40,9 @@ TEST(LauncherCommandTableTest, ABadArgumentToAnyCommandExits2BeforeTheLaunch) {
         {"back now", "back takes nothing: back now"},
         {"drag-back far", "drag-back takes the points to drag: drag-back far"},
         {"drag-back 1e9", "drag-back takes the points to drag: drag-back 1e9"},
+        // Longer than the screen, as a touch off it is refused (the drag was once taken).
+        {"drag-back 10000", "drag-back drags at most the screen's width (320 points): drag-back 10000"},
+        {"drag-back -321", "drag-back drags at most the screen's width (320 points): drag-back -321"},
         {"scroll-to-end 2", "scroll-to-end takes nothing: scroll-to-end 2"},
         {"pull \"down\"", "pull takes nothing: pull \"down\""},
         {"tap-tab x", "tap-tab takes a number, 1 the first (or camera): tap-tab x"},

@@ -5,6 +5,7 @@
 #include "LauncherTestSupport.h"
 #include "booking/BookingServer.h"
 #include "booking/Catalog.h"
+#include "launcher/Journeys.h"
 #include "launcher/Launcher.h"
 #include "support/TempDir.h"
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -370,6 +372,58 @@ TEST(LauncherNewcomerTest, TheStandInProgramsAnswerHelp) {
     }
     const LauncherRun help = runLauncher("--help");
     EXPECT_NE(help.out.find("scripts/run --serve [PORT] starts the stand-in alone"), std::string::npos);
+}
+
+// --list-journeys lists the journeys in the order the README names them (the paragraph of
+// `--list-journeys`), so a newcomer reading one finds the other alike. (The two orders once differed.)
+TEST(LauncherNewcomerTest, TheJourneysAreListedInTheReadmesOrder) {
+    std::ifstream file(support::sourceDir() + "/README.md");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string readme = text.str();
+    const std::size_t begin = readme.find("`scripts/run --list-journeys` names the journeys");
+    const std::size_t end = readme.find("`--journey NAME`", begin);
+    ASSERT_NE(end, std::string::npos);
+    const std::string paragraph = readme.substr(begin, end - begin);
+    std::vector<std::string> named;
+    static const std::regex name("`([a-z-]+)`");
+    for (auto it = std::sregex_iterator(paragraph.begin(), paragraph.end(), name);
+         it != std::sregex_iterator(); ++it)
+        if (Journeys::find((*it)[1]) != nullptr)
+            named.push_back((*it)[1]);
+    EXPECT_EQ(named, journeyNames());
+}
+
+// A mistyped option of a stand-in program gets the nearest one, as the launcher's do, or the
+// program's options when none is near (`lirvo-kiteweb --port`, which it has two of); exit 2 before
+// it listens. (They once said "unknown option --port" and no more.)
+TEST(LauncherNewcomerTest, TheStandInProgramsNameTheNearestOption) {
+    struct Row {
+        std::string command;
+        std::string says;
+    };
+    const Row rows[] = {
+        {LIRVO_BOOKING_SERVICE + std::string(" --prot 8080"),
+         "lirvo-booking-service: unknown option --prot (did you mean --port?)\n"},
+        {LIRVO_BOOKING_SERVICE + std::string(" --dat=x"),
+         "lirvo-booking-service: unknown option --dat (did you mean --data?)\n"},
+        {LIRVO_BOOKING_SERVICE + std::string(" --colour"),
+         "lirvo-booking-service: unknown option --colour (its options: --port, --data, --host, --quiet, "
+         "--help)\n"},
+        {LIRVO_KITEWEB + std::string(" --port 1"),
+         "lirvo-kiteweb: unknown option --port (its options: --open-api-port, --plain-port, --certificate, "
+         "--quiet, --help)\n"},
+        {LIRVO_KITEWEB + std::string(" --plain-prot 1"),
+         "lirvo-kiteweb: unknown option --plain-prot (did you mean --plain-port?)\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        int status = -1;
+        const std::string out =
+            support::runCommand("timeout --preserve-status -s INT 10 " + row.command + " 2>&1", &status);
+        EXPECT_EQ(status, 2) << out;
+        EXPECT_EQ(out.substr(0, out.find('\n') + 1), row.says) << out;
+    }
 }
 
 // --name=value as well as --name value; an option given twice, or a value for one that takes none,

@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -151,6 +152,9 @@ TEST(LauncherPromptTest, AnUnknownCommandIsRefusedWithTheNearestOneAndNoStep) {
         {"wait abc", "lirvo: wait takes seconds, 0 to ten years (315360000): wait abc"},
         {"tap-at 500 300",
          "lirvo: tap-at starts off the screen (320x568: X from 0 to 319, Y from 0 to 567): tap-at 500 300"},
+        {"drag-back 10000",
+         "lirvo: drag-back drags at most the screen's width (320 points): drag-back 10000"},
+        {"tap \"\"", "lirvo: tap takes a text to find, not an empty one: tap \"\""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.typed);
@@ -251,6 +255,117 @@ TEST(LauncherPromptTest, CtrlCCancelsTheLineBeingTypedAndCtrlDEnds) {
     std::stringstream lines;
     lines << history.rdbuf();
     EXPECT_EQ(lines.str().find("nothing like"), std::string::npos) << lines.str();
+}
+
+// The history file's text.
+std::string historyOf(const support::TempDir& home) {
+    std::ifstream history(home.file(".lirvo_history"));
+    std::stringstream kept;
+    kept << history.rdbuf();
+    return kept.str();
+}
+
+// A paste past the line's bound is refused as soon as the paste ends, without waiting for Return,
+// and none of it is drawn; Ctrl-C during the drop of a paste still arriving cancels it at once, and
+// the next line is read clean. (The drop once waited for a Return after the paste had ended, drew
+// the paste's first 64 KB then, saw the Ctrl-C only after that Return, and kept the dropped size,
+// refusing the next line with it.)
+TEST(LauncherPromptTest, APastePastTheBoundIsRefusedWhenItEndsAndCtrlCCancelsItsDrop) {
+    AfterTheGuide launcher;
+    ASSERT_TRUE(launcher.atThePrompt());
+    TerminalRun& run = launcher.run();
+    const std::string drawn(40, 'x');
+
+    // 100 KB pasted, no Return.
+    run.typeMany("\x1b[200~" + std::string(100'000, 'x') + "\x1b[201~");
+    const std::string refused = run.untilPrompt();
+    EXPECT_NE(refused.find("lirvo: the line is 100000 bytes long, past the 65536 bytes a line may hold\r\n"),
+              std::string::npos)
+        << refused.substr(refused.size() > 400 ? refused.size() - 400 : 0);
+    EXPECT_EQ(refused.find(drawn), std::string::npos) << "the paste is never drawn";
+    // Ctrl-C, then Return on the empty line: nothing is refused, nothing runs.
+    run.type("\x03");
+    const std::string cancelled = run.untilPrompt();
+    EXPECT_NE(cancelled.find("^C"), std::string::npos) << cancelled;
+    run.type("\r");
+    const std::string empty = run.untilPrompt();
+    EXPECT_EQ(empty.find("lirvo: "), std::string::npos) << empty;
+    run.type("expect \"GuideView\"\r");
+    const std::string next = run.untilPrompt();
+    EXPECT_NE(next.find("== 3. expect \"GuideView\""), std::string::npos) << next;
+    EXPECT_EQ(next.find("past the"), std::string::npos) << next;
+
+    // A megabyte still being pasted (its end not come) and Ctrl-C: cancelled at once.
+    run.typeMany("\x1b[200~" + std::string(1'000'000, 'x'));
+    run.type("\x03");
+    const std::string stopped = run.untilPrompt();
+    EXPECT_NE(stopped.find("^C"), std::string::npos) << stopped.substr(0, 400);
+    EXPECT_EQ(stopped.find("past the"), std::string::npos) << stopped.substr(0, 400);
+    EXPECT_EQ(stopped.find(drawn), std::string::npos) << "the paste is never drawn";
+    run.type("expect \"GuideView\"\r");
+    const std::string clean = run.untilPrompt();
+    EXPECT_NE(clean.find("== 4. expect \"GuideView\""), std::string::npos) << clean;
+    EXPECT_EQ(clean.find("past the"), std::string::npos) << "the dropped size is not kept: " << clean;
+
+    // Without the paste's marks a line is refused at its end, as it comes.
+    run.typeMany(std::string(70'000, 'x') + "\r");
+    const std::string typed = run.untilPrompt(std::chrono::seconds(100));
+    EXPECT_NE(typed.find("lirvo: the line is 70000 bytes long, past the 65536 bytes a line may hold\r\n"),
+              std::string::npos)
+        << typed.substr(typed.size() > 400 ? typed.size() - 400 : 0);
+    run.type("quit\r");
+    EXPECT_EQ(run.exitStatus(), 0);
+}
+
+// A paste of several lines arrives as one line holding line ends: it is refused whole, naming how
+// many lines it holds and its first, escaped, and pointing at --script; nothing of it runs (a pasted
+// transcript's "== 3. ..." lines, or half a journey that leaves the service half-changed) and it
+// stays out of the history. One line end at its end is a line's own, as before. (`scroll-to-end` then
+// `tap-tab 2` was once refused as an unknown command with a raw line end in the refusal, a comment
+// first made the line silently nothing, and the line went raw into the history, to come back as two.)
+TEST(LauncherPromptTest, APasteOfSeveralLinesIsRefusedWholeAndKeptOutOfTheHistory) {
+    AfterTheGuide launcher;
+    ASSERT_TRUE(launcher.atThePrompt());
+    TerminalRun& run = launcher.run();
+
+    struct Row {
+        const char* name;
+        std::string pasted;
+        std::string says;
+    };
+    const std::vector<Row> rows = {
+        {"two commands", "scroll-to-end\rtap-tab 2",
+         "lirvo: the line holds 2 lines (a paste of several?), the first \"scroll-to-end\": none of them "
+         "runs; to run several lines, put them in a file and give it with --script FILE\r\n"},
+        {"a comment first", "# a comment\ntap-tab 2\ntap-tab 3",
+         "lirvo: the line holds 3 lines (a paste of several?), the first \"# a comment\": none of them "
+         "runs;"},
+        {"a transcript", "== 3. expect \"\x1b[31mGuideView\" ==\r\nscreen: unchanged (as in step 2)",
+         "lirvo: the line holds 2 lines (a paste of several?), the first \"== 3. expect "
+         "\\\"\\x1b[31mGuideView\\\" ==\": none of them runs;"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        run.type("\x1b[200~" + row.pasted + "\x1b[201~");
+        run.type("\r");
+        const std::string shown = run.untilPrompt();
+        EXPECT_NE(shown.find(row.says), std::string::npos) << shown;
+        // (The paste's own echo may hold "== 3.": the next step's number below says none ran.)
+        EXPECT_EQ(shown.find("lirvo: step"), std::string::npos) << "nothing runs: " << shown;
+        EXPECT_EQ(shown.find("unknown command"), std::string::npos) << shown;
+    }
+    // One line end at the paste's end is the line's own; the step is the first since the guide's.
+    run.type("\x1b[200~expect \"GuideView\"\n\x1b[201~");
+    run.type("\r");
+    EXPECT_NE(run.untilPrompt().find("== 3. expect \"GuideView\""), std::string::npos);
+    run.type("quit\r");
+    EXPECT_EQ(run.exitStatus(), 0);
+    const std::string kept = historyOf(launcher.home());
+    EXPECT_EQ(kept.find("scroll-to-end"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("a comment"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("screen:"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("expect \"GuideView\"\nquit\n"), std::string::npos)
+        << "its line end left out: " << kept;
 }
 
 } // namespace

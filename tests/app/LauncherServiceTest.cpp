@@ -7,12 +7,15 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace lirvo::launcher {
 namespace {
@@ -576,6 +579,39 @@ TEST(LauncherServiceTest, AgainstARunningServiceTheWebPageIsListedWithTheOtherRe
     EXPECT_TRUE(page) << run.out;
     EXPECT_EQ(listed, server.requests().size()) << run.out;
     EXPECT_EQ(requestLinesPerStep(run.out), requestLinesPerStep(embedded.out));
+}
+
+// A service that answers 404 to every call (another web server at that address, or the service
+// under a path of its own) is named once when the run fails: the step's failure alone (`expected
+// "HotelListViewController" is not on the screen`) did not say that nothing the app asked for was
+// there.
+TEST(LauncherServiceTest, AServiceAnswering404ToEveryCallIsNamedOnceInTheFailure) {
+    httplib::Server server; // no handler: 404 to everything
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string address = "http://127.0.0.1:" + std::to_string(port);
+    const LauncherRun run = runLauncher("--journey road --service " + address);
+    server.stop();
+    serving.join();
+    EXPECT_EQ(run.status, Launcher::kStepFailed) << run.err;
+    const std::string says =
+        "lirvo: the service at " + address + " answered 404 (not found) to every call so far (";
+    const std::size_t at = run.err.find(says);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(says, at + 1), std::string::npos) << "once: " << run.err;
+    EXPECT_NE(run.err.find("): is it the booking service, at its root (http://HOST:PORT)?\n", at),
+              std::string::npos)
+        << run.err;
+    // Against the booking stand-in nothing of the kind is said.
+    booking::BookingServer standIn;
+    ASSERT_TRUE(standIn.start());
+    const LauncherRun fine =
+        runScript("expect \"nothing like this\"\n", "--service " + standIn.baseAddress());
+    EXPECT_EQ(fine.status, Launcher::kStepFailed);
+    EXPECT_EQ(fine.err.find("404"), std::string::npos) << fine.err;
 }
 
 } // namespace

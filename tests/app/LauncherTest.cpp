@@ -789,6 +789,8 @@ TEST(LauncherTest, EachFailureEndsWithTheCodeTheHelpNamesForIt) {
         {"--journey=", nullptr, Launcher::kUsage, "a bad or empty value of one"},
         {"", "frobnicate\n", Launcher::kUsage, "line is not a command"},
         {"", "tap-tab x\n", Launcher::kUsage, "has a bad argument"},
+        {"", "drag-back 10000\n", Launcher::kUsage, "a drag-back wider than it"},
+        {"", "expect \"GuideView\"\rback\r", Launcher::kUsage, "ends its lines with CR alone"},
         {"--script '@/missing.txt'", nullptr, Launcher::kUsage, "a script that cannot be read"},
         {"--screen 320x480", nullptr, Launcher::kUsage, "a journey that needs what the options changed"},
         {"--home /proc", "expect \"GuideView\"\n", Launcher::kUsage, "a home that cannot be made or written"},

@@ -201,7 +201,9 @@ TEST(ExecutableTest, ARepeatedOrEmptyOptionIsRefusedBeforeListening) {
         {{"--port", ""}, "lirvo-booking-service: --port is given an empty value\n"},
         {{"--quiet=yes"}, "lirvo-booking-service: --quiet takes no value\n"},
         {{"--port"}, "lirvo-booking-service: --port needs a value\n"},
-        {{"--colour"}, "lirvo-booking-service: unknown option --colour\n"},
+        {{"--colour"},
+         "lirvo-booking-service: unknown option --colour (its options: --port, --data, --host, "
+         "--quiet, --help)\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.says);
