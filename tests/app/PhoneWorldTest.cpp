@@ -200,9 +200,11 @@ TEST(PhoneWorldTest, EveryInvisibleCharacterOfAnOpenedUrlPrintsEscaped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const LauncherRun run =
-            runScript("peer testapp open lirvotestapp://a" + c.text + "b\n", "--installed testapp");
+            // Quoted, since a line refuses an unseen character outside quoted text; the URL keeps
+            // the quotes as its own characters.
+            runScript("peer testapp open lirvotestapp://a\"" + c.text + "\"b\n", "--installed testapp");
         ASSERT_EQ(run.status, 0) << run.err;
-        const std::string shownUrl = std::string("lirvotestapp://a") + c.shown + "b";
+        const std::string shownUrl = std::string("lirvotestapp://a\"") + c.shown + "\"b";
         bool urlLine = false;
         bool peerLine = false;
         for (const std::string& line : lines(run.out)) {

@@ -702,7 +702,7 @@ protected:
                 shown = screen;
                 kept = [order] {
                     return order->guestField().text() == "张三" &&
-                           order->mobileField().text() == "010020138000";
+                           order->mobileField().text() == "000012345678";
                 };
             };
         } else if (form == "new-card form") {
