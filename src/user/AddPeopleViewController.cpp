@@ -86,4 +86,8 @@ unsigned AddPeopleViewController::call() const {
     return MyLirvoService::kUserAddCommonGuest;
 }
 
+std::string AddPeopleViewController::changeKey() const {
+    return m_textField1->text();
+}
+
 } // namespace lirvo

@@ -92,13 +92,21 @@ void ModifPeopleViewController::handOnGuests(const core::Value& guests) {
 }
 
 void ModifPeopleViewController::closeAfterDone() {
-    if (auto delegate = m_delegate.lock())
+    if (auto delegate = m_delegate.lock()) {
+        delegate->guestChanged(core::Value::dictionary({{"id", m_beforeDictionary["id"]},
+                                                        {"name", core::Value(m_textField0->text())},
+                                                        {"phone", core::Value(m_textField1->text())}}));
         delegate->ModifSucssionAction();
+    }
     back();
 }
 
 unsigned ModifPeopleViewController::call() const {
     return MyLirvoService::kUserModifyCommonGuest;
+}
+
+std::string ModifPeopleViewController::changeKey() const {
+    return core::textOrEmpty(m_beforeDictionary["id"]);
 }
 
 } // namespace lirvo
