@@ -41,7 +41,7 @@ void GuestFormViewController::checkAlert(const char* message) {
 }
 
 UncertainChange& GuestFormViewController::uncertainOf(const std::string& key) {
-    return m_uncertain.try_emplace(key, outcomes()).first->second;
+    return m_inDoubt->of(outcomes(), key);
 }
 
 bool GuestFormViewController::mayGoOut() {

@@ -10,8 +10,8 @@
 #include "ui/TableViewDelegate.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/ViewController.h"
+#include "user/GuestChangesInDoubt.h"
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -56,6 +56,8 @@ public:
 
     void back();
     virtual void submit() = 0;
+    // The changes in doubt the list keeps for all its forms (else the form keeps its own).
+    void setChangesInDoubt(std::shared_ptr<GuestChangesInDoubt> changes) { m_inDoubt = std::move(changes); }
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
@@ -126,7 +128,7 @@ private:
 
     double m_firstRowHeight;
     // What may have happened, by change key; the change sent last and the one asked about.
-    std::map<std::string, UncertainChange> m_uncertain;
+    std::shared_ptr<GuestChangesInDoubt> m_inDoubt{std::make_shared<GuestChangesInDoubt>()};
     std::string m_sentKey;
     std::string m_askedKey;
     bool m_readingAgain{false}; // the guests are read after a change whose outcome is unknown

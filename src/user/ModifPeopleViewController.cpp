@@ -26,6 +26,9 @@ void ModifPeopleViewController::registerScreen() {
             } else if (entry.name == "delegate") {
                 if (auto* delegate = entry.weakObject<ModifPeopleDelegate>())
                     form->setDelegate(*delegate);
+            } else if (entry.name == "changesInDoubt") {
+                if (auto* changes = std::any_cast<std::shared_ptr<GuestChangesInDoubt>>(&entry.object))
+                    form->setChangesInDoubt(*changes);
             }
         }
         return std::static_pointer_cast<ui::ViewController>(form);

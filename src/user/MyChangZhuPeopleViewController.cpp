@@ -272,6 +272,7 @@ void MyChangZhuPeopleViewController::didSelectRowAtIndexPath(ui::TableView& tabl
         "AddPeopleViewController", ScreenValues()
                                        .set("listedGuests", m_cellArray)
                                        .set("guestsReadWhole", core::Value(m_guestsReadWhole))
+                                       .setObject("changesInDoubt", m_inDoubt, "<changes in doubt>")
                                        .setObject("delegate",
                                                   std::weak_ptr<ModifPeopleDelegate>(
                                                       std::static_pointer_cast<ModifPeopleDelegate>(self())),
@@ -291,6 +292,7 @@ void MyChangZhuPeopleViewController::btn0Action(ui::Control& sender) {
         ScreenValues()
             .set("beforeDictionary", m_cellArray.at(row))
             .set("guestsReadWhole", core::Value(m_guestsReadWhole))
+            .setObject("changesInDoubt", m_inDoubt, "<changes in doubt>")
             .setObject(
                 "delegate",
                 std::weak_ptr<ModifPeopleDelegate>(std::static_pointer_cast<ModifPeopleDelegate>(self())),

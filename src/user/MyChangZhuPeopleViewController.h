@@ -9,6 +9,7 @@
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/ViewController.h"
+#include "user/GuestChangesInDoubt.h"
 #include "user/ModifPeopleDelegate.h"
 
 #include <memory>
@@ -128,6 +129,8 @@ private:
     std::string m_deletedId;               // the guest of the last delete sent
     GuestReadAgain::Before m_deleteBefore; // the guests on show when it went out
     ConfirmedGuestChanges m_confirmed;     // told done: shown over every read
+    // The add and change forms' changes that may have been made, kept for every form opened.
+    std::shared_ptr<GuestChangesInDoubt> m_inDoubt{std::make_shared<GuestChangesInDoubt>()};
     // The guests of a read, the changes told done shown on them, on the table.
     void showGuests(const core::Value& guests);
     // Whether a list request of this screen has been sent and awaits its reply.

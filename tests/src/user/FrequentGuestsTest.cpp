@@ -694,6 +694,59 @@ TEST_F(FrequentGuestsTest, AfterAChangeThatMayHaveBeenMadeOnlyTheSameChangeAsksF
         acknowledgeAlerts();
     }
 
+    // The list keeps what may have been made for the forms it opens: an add form opened again asks
+    // before the same name, never before another.
+    server.clearRequests();
+    server.clearScripts();
+    const auto openAddForm = [&] {
+        EXPECT_TRUE(ui::test::tapRow(list->addTableView(), {0, 0}));
+        finishSlides();
+        return std::dynamic_pointer_cast<AddPeopleViewController>(top());
+    };
+    {
+        auto form = openAddForm();
+        ASSERT_NE(form, nullptr);
+        server.loseReply(kAddGuestPath, 1);
+        server.failWithStatus(kGuestListPath, 500, 1);
+        fill(form->textField0(), "10020138000");
+        fill(form->textField1(), "孙七");
+        ASSERT_TRUE(tapAction(*form, "submit"));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 1; }, 10));
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{AddPeopleViewController::kMaybeAddedMessage});
+        acknowledgeAlerts();
+        server.failWithStatus(kGuestListPath, 500, 1);
+        ASSERT_TRUE(tapAction(*form, "back"));
+        finishSlides();
+        acknowledgeAlerts();
+    }
+    for (const Case& c : {Case{"the same name, a form opened again", "孙七", true},
+                          Case{"another name, a form opened again", "周八", false}}) {
+        SCOPED_TRACE(c.what);
+        auto form = openAddForm();
+        ASSERT_NE(form, nullptr);
+        const std::size_t sentBefore = server.requestCount(kAddGuestPath);
+        fill(form->textField0(), "10020138000");
+        fill(form->textField1(), c.name);
+        ASSERT_TRUE(tapAction(*form, "submit"));
+        settleApp();
+        if (c.asks) {
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{AddPeopleViewController::kOutcomes.askAgain});
+            EXPECT_EQ(server.requestCount(kAddGuestPath), sentBefore);
+            ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+            settleApp();
+            ASSERT_TRUE(tapAction(*form, "back"));
+        } else {
+            ASSERT_TRUE(server.waitForRequests(kAddGuestPath, sentBefore + 1, 10));
+            settleApp();
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{"添加成功"});
+            pressOk();
+        }
+        finishSlides();
+        acknowledgeAlerts();
+        EXPECT_EQ(top(), list);
+    }
+
     // The list's delete: its outcome unknown and its read failing, then a delete of the same guest and
     // of another: each goes out at once.
     server.clearRequests();
