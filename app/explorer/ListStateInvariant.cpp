@@ -88,8 +88,9 @@ struct ToldChange {
     bool shown{false};   // the list on show showed it at once: its rows must have it
 };
 
-// The changes of `changes` (renames and deletes sent since `read` for `userid`) that a yes answered,
-// served or given in the service's place, by the guest's place in the read. A change the list on
+// The changes of `changes` (renames and deletes sent since `read` for `userid`, and those of the list
+// on show sent before it that it may still show) that a yes answered, served or given in the
+// service's place, by the guest's place in the read. A change the list on
 // show sent (`ownList`) and showed at once (its screen's done row shows the change), whose answer
 // reached the app (not held), is one the rows must have; the others (another list's, one whose
 // screen shows it only through a read, one held past the app's time-out) may or may not show.
@@ -100,9 +101,25 @@ std::vector<ToldChange> toldChanges(const booking::LoggedRequest& read,
                                     bool showsAtOnce) {
     std::vector<ToldChange> told;
     for (const booking::LoggedRequest& change : changes) {
-        if (change.sequence <= read.sequence || change.param("userid") != userid ||
+        if (change.param("userid") != userid ||
             OutcomeInvariant::fateOf(change, false) != OutcomeInvariant::Fate::kSaidYes)
             continue;
+        if (change.sequence <= read.sequence) {
+            // A rename or delete of this list's told done before the read: the list shows it over
+            // every read until one agrees with it (the guest gone, or named so), so the rows may
+            // still have it where this read does not.
+            if (change.path == WirePaths::kGuestAdd || !ownList(change))
+                continue;
+            const std::optional<std::size_t> index = guestEntryWithId(read, change.param("gid"));
+            if (!index)
+                continue;
+            ToldChange each;
+            each.index = *index;
+            each.removes = change.path == WirePaths::kGuestDelete;
+            each.newName = change.param("newname");
+            told.push_back(std::move(each));
+            continue;
+        }
         if (change.path == WirePaths::kGuestAdd) {
             // Shown only through a read: a list may or may not have it.
             ToldChange each;

@@ -34,7 +34,9 @@ namespace lirvo::explorer {
 //   of the last answered read of them (any read after it that brought no list leaves the rows; one
 //   the picker asked for on arrival may leave it empty), with the renames and deletes a yes answered
 //   since (served, or given in the service's place): those the picker sent and showed at once it
-//   must show, the others it may. A rename being typed is not checked.
+//   must show, the others it may; and it may show a rename or delete of its own told done before
+//   that read, which a list keeps showing until a read agrees with it. A rename being typed is not
+//   checked.
 // - The order list's states: a row's state is the order's at the service now, or the one the last
 //   answer the list took gave it: its own pages of that tab, and the cancels and reads again of a
 //   detail opened from it (whose outcome the list shows when the user comes back).

@@ -26,7 +26,8 @@ namespace kit = launcher::kit;
 
 namespace {
 
-// The states an order may still be cancelled in (its detail shows the cancel button).
+// The states an order may still be cancelled in (its detail shows the cancel button), read here on
+// their own: the client keeps its list as CancelReadAgain::kCancellable (src/shell/CancelReadAgain.h).
 constexpr long long kStillCancellable[] = {1, 2, 3, 5, 9, 10};
 
 // The guests' changes whose answer told neither reads the guests again, and what the screen then says.
@@ -47,7 +48,11 @@ const ChangeOutcomeTable* const kAskingTables[] = {
     &FeedBackViewController::kOutcomes,       &MyCommentFormViewController::kOutcomes,
 };
 
-enum Kind { kSaysNotThere, kSaysDone, kSaysUnknown, kSaysAlreadyThere };
+enum Kind { kSaysNotThere, kSaysDone, kSaysUnknown, kSaysAlreadyThere, kSaysStateNow };
+
+// What the order detail says of a read again that shows the order in a state without the cancel
+// button: this, then the state as the read names it.
+constexpr const char* kStateNowPrefix = "订单当前状态：";
 
 std::string readAgainAlertKey(const ui::test::AlertInfo& alert) {
     return alert.title + "\n" + alert.message;
@@ -181,7 +186,8 @@ ReadAgainInvariant::Shows ReadAgainInvariant::listShows(const booking::LoggedReq
 }
 
 ReadAgainInvariant::Shows ReadAgainInvariant::orderReadShows(const booking::LoggedRequest& cancel,
-                                                             const booking::LoggedRequest& read) {
+                                                             const booking::LoggedRequest& read,
+                                                             std::string* state) {
     if (scriptedOrRewrittenRead(read))
         return Shows::kNotJudged;
     const std::optional<long long> isok = OutcomeInvariant::isokOf(read.replyBody);
@@ -196,6 +202,10 @@ ReadAgainInvariant::Shows ReadAgainInvariant::orderReadShows(const booking::Logg
         return Shows::kNotWhole;
     const bool cancellable = std::find(std::begin(kStillCancellable), std::end(kStillCancellable), *status) !=
                              std::end(kStillCancellable);
+    if (state)
+        *state = record.contains("orderstatus") && record["orderstatus"].is_string()
+                     ? record["orderstatus"].get<std::string>()
+                     : std::string();
     return cancellable ? Shows::kNoChange : Shows::kChange;
 }
 
@@ -218,21 +228,29 @@ std::optional<std::string> ReadAgainInvariant::judgeCancelText(const std::string
                                     : std::optional(after + ", with no read of the order after it");
     if (changeFate::stillPending(*read))
         return std::nullopt;
-    const Shows shows = orderReadShows(cancel, *read);
+    std::string state;
+    const Shows shows = orderReadShows(cancel, *read, &state);
     if (shows == Shows::kNotJudged)
         return std::nullopt;
     const std::string readWords =
         "the read again (request " + std::to_string(read->sequence) + ") " +
-        (shows == Shows::kChange     ? "shows the order in a state no longer cancellable"
+        (shows == Shows::kChange ? "shows the order in a state no longer cancellable, " +
+                                       (state.empty() ? std::string("unnamed") : inBrackets(state.c_str()))
          : shows == Shows::kNoChange ? "shows the order in a state still cancellable"
          : shows == Shows::kNotWhole ? "names no whole state of this order"
                                      : "failed");
     if (kind == kSaysNotThere && shows != Shows::kNoChange)
         return after + ": " + readWords + ", and only a read that lacks the cancel may say it was not made";
-    if (kind == kSaysDone && shows != Shows::kChange)
-        return after + ": " + readWords + ", and only a read that shows it may say it was done";
-    if (kind == kSaysUnknown && shows == Shows::kChange)
-        return after + ": " + readWords + ", and the unknown text is for a read that settles nothing";
+    // No state number names a cancelled order: a read again says the state it shows, never that the
+    // cancel went through.
+    if (kind == kSaysDone)
+        return after + ": " + readWords + ", and a read again says the state it shows, not that it was done";
+    if (kind == kSaysStateNow && (shows != Shows::kChange || state.empty() ||
+                                  told != inBrackets((std::string(kStateNowPrefix) + state).c_str())))
+        return after + ": " + readWords +
+               ", and only a read naming a state without the cancel says that state";
+    if (kind == kSaysUnknown && shows == Shows::kChange && !state.empty())
+        return after + ": " + readWords + ", and the unknown text is for a read that names no state it shows";
     return std::nullopt;
 }
 
@@ -242,6 +260,15 @@ void ReadAgainInvariant::beforeStep(const std::string& line) {
         m_alertsBefore.push_back(readAgainAlertKey(alert));
     m_screenBefore = kit::visibleScreen();
     m_lineBefore = line;
+}
+
+std::string ReadAgainInvariant::changeOf(const booking::LoggedRequest& request) {
+    if (request.path == CustomerViewController::kAddOutcomes.path)
+        return request.param("name");
+    if (request.path == CustomerViewController::kModifyOutcomes.path ||
+        request.path == CustomerViewController::kDeleteOutcomes.path)
+        return request.param("gid");
+    return {};
 }
 
 std::optional<std::string> ReadAgainInvariant::judgeText(const ChangeOutcomeTable& table,
@@ -325,8 +352,10 @@ std::optional<std::string> ReadAgainInvariant::afterStep() {
                 ++it;
                 continue;
             }
+            // Only the same change asks first (an add of the same name, a change of the same guest).
             const std::vector<booking::LoggedRequest> sent = m_requests(it->table->path);
-            const bool again = !sent.empty() && sent.back().sequence > it->sequence;
+            const bool again =
+                !sent.empty() && sent.back().sequence > it->sequence && changeOf(sent.back()) == it->change;
             if (!again) {
                 ++it;
                 continue;
@@ -376,10 +405,11 @@ std::optional<std::string> ReadAgainInvariant::afterStep() {
                 return broken;
         {
             const ChangeOutcomeTable& cancel = OrderDetailsViewController::kCancelOutcomes;
-            const int kind = says(cancel.notThere)       ? kSaysNotThere
-                             : says(cancel.done.text)    ? kSaysDone
-                             : says(cancel.unknown.text) ? kSaysUnknown
-                                                         : -1;
+            const int kind = says(cancel.notThere)                          ? kSaysNotThere
+                             : says(cancel.done.text)                       ? kSaysDone
+                             : says(cancel.unknown.text)                    ? kSaysUnknown
+                             : alert.message.rfind(kStateNowPrefix, 0) == 0 ? kSaysStateNow
+                                                                            : -1;
             if (kind >= 0)
                 if (std::optional<std::string> broken = judgeCancelText(told, kind))
                     return broken;
@@ -389,16 +419,18 @@ std::optional<std::string> ReadAgainInvariant::afterStep() {
                 continue;
             // The screen that told it (under its alert) asks before its next send; a text that the
             // change is there or not there ends the question.
+            // Each change (a guest's, an add's name) keeps its question until a read settles it,
+            // whatever goes out for the others.
+            const std::vector<booking::LoggedRequest> sent = m_requests(table->path);
+            const std::string change = sent.empty() ? std::string() : changeOf(sent.back());
+            const auto same = [&](const Asking& asking) {
+                return asking.screen.lock() == shown && asking.table == table && asking.change == change;
+            };
             if (says(table->unknown.text) && shown) {
-                const std::vector<booking::LoggedRequest> sent = m_requests(table->path);
-                std::erase_if(m_asking, [&](const Asking& asking) {
-                    return asking.screen.lock() == shown && asking.table == table;
-                });
-                m_asking.push_back({shown, table, sent.empty() ? 0 : sent.back().sequence});
+                std::erase_if(m_asking, same);
+                m_asking.push_back({shown, table, sent.empty() ? 0 : sent.back().sequence, change});
             } else if (says(table->notThere) || says(table->alreadyThere) || says(table->done.text)) {
-                std::erase_if(m_asking, [&](const Asking& asking) {
-                    return asking.screen.lock() == shown && asking.table == table;
-                });
+                std::erase_if(m_asking, same);
             }
         }
     }

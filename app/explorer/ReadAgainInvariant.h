@@ -56,10 +56,12 @@ public:
                                                 const booking::LoggedRequest& change);
 
     // What an order's read after a cancel shows of it: the order named (its id as text) with a whole
-    // status that may no longer be cancelled (1, 2, 3, 5, 9 and 10 may): the cancel is there; one that
-    // may still be: not cancelled, or changed to a state a cancelled order may carry (neither told apart
-    // here); anything else: nothing shown.
-    static Shows orderReadShows(const booking::LoggedRequest& cancel, const booking::LoggedRequest& read);
+    // status that may no longer be cancelled (1, 2, 3, 5, 9 and 10 may): the order has left the
+    // cancellable states (`state`, when given, takes the "orderstatus" it names, which may be empty),
+    // though nothing there says it was cancelled; one that may still be: not cancelled, or changed to a
+    // state a cancelled order may carry (neither told apart here); anything else: nothing shown.
+    static Shows orderReadShows(const booking::LoggedRequest& cancel, const booking::LoggedRequest& read,
+                                std::string* state = nullptr);
 
     void beforeStep(const std::string& line);
     std::optional<std::string> afterStep();
@@ -80,8 +82,11 @@ private:
         std::weak_ptr<ui::ViewController> screen;
         const ChangeOutcomeTable* table{nullptr};
         std::size_t sequence{0};
+        std::string change;   // which change asks: a guest add's name, a guest's id, else empty (any)
         bool answered{false}; // its again-button pressed since
     };
+    // What makes two requests of a path the same change: a guest add's name, a guest change's id.
+    static std::string changeOf(const booking::LoggedRequest& request);
     std::vector<Asking> m_asking;
     std::size_t m_judgedUpTo{0};
 };

@@ -24,6 +24,7 @@
 #include "service/ServiceBase.h"
 #include "shell/AppDelegate.h"
 #include "shell/AppNavigationController.h"
+#include "shell/CancelReadAgain.h"
 #include "shell/ControlActions.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyCalendar.h"
@@ -50,13 +51,6 @@
 namespace lirvo {
 
 namespace {
-
-constexpr long long kCancellable[] = {1, 2, 3, 5, 9, 10};
-
-// An order in this state may still be cancelled: it shows the cancel button.
-bool cancellable(long long status) {
-    return std::find(std::begin(kCancellable), std::end(kCancellable), status) != std::end(kCancellable);
-}
 
 ui::Color orange() {
     return ui::Color::colorWithRGB255(245, 106, 12);
@@ -215,7 +209,7 @@ void OrderDetailsViewController::viewWillAppear(bool animated) {
 }
 
 bool OrderDetailsViewController::isCancellable() const {
-    return cancellable(m_detailDic.isDictionary() ? m_detailDic["status"].intValue() : 0);
+    return CancelReadAgain::cancellable(m_detailDic.isDictionary() ? m_detailDic["status"].intValue() : 0);
 }
 
 std::string OrderDetailsViewController::orderOnShow() const {
@@ -530,7 +524,7 @@ void OrderDetailsViewController::serviceFinished(int handle) {
         if (!record.isDictionary()) {
             // The cancel before it may have gone through: the order on show may be cancelled.
             if (readAgain)
-                alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kUnknown), "确定");
+                judgeCancelReadAgain(core::Value());
             // An order that could not be read is told, never an empty screen.
             else if (!m_myLirvoService->readVerdict().isAnswered())
                 ReadFailure::tell(m_myLirvoService->readVerdict());
@@ -566,30 +560,15 @@ void OrderDetailsViewController::showRecord(const core::Value& record) {
 }
 
 void OrderDetailsViewController::judgeCancelReadAgain(const core::Value& read) {
-    const core::Value& before = m_recordBeforeCancel;
-    const std::optional<long long> status = ReplyFacts::wholeNumber(read["status"]);
-    // Only a read of this very order, with its state as a number, can show what the cancel did:
-    // any other settles nothing, and the order stays on show as it was.
-    if (!before.isDictionary() ||
-        core::textOrEmpty(read["orderid"]) != core::textOrEmpty(before["orderid"]) ||
-        core::textOrEmpty(before["orderid"]).empty() || !status) {
-        alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kUnknown), "确定");
-        return;
-    }
-    const bool unchanged = ReplyFacts::wholeNumber(before["status"]) == status &&
-                           core::textOrEmpty(read["orderstatus"]) == core::textOrEmpty(before["orderstatus"]);
-    showRecord(read);
-    if (unchanged) {
-        alert("提示", kCancelOutcomes.notThere, "确定");
-    } else if (!cancellable(*status)) {
-        // A state that may not be cancelled any more: cancelled, as after a cancel answered.
-        alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kDone), "确定");
-        keepStateOnPhone(m_detailDic["orderstatus"]);
-    } else {
-        // Changed, but to a state that may still be cancelled: the cancel may have gone through
-        // (a service may number a cancelled order so); the state is shown and the button stays.
-        alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kUnknown), "确定");
-    }
+    const CancelReadAgain::Verdict verdict =
+        CancelReadAgain::judge(kCancelOutcomes, m_recordBeforeCancel, read);
+    if (verdict.showsRead)
+        showRecord(read);
+    if (verdict.buttonGoes && m_cancelButton)
+        m_cancelButton->removeFromSuperview();
+    if (!verdict.stateKept.empty())
+        keepStateOnPhone(core::Value(verdict.stateKept));
+    alert("提示", verdict.text, "确定");
 }
 
 void OrderDetailsViewController::serviceFailed(int handle) {
@@ -599,7 +578,7 @@ void OrderDetailsViewController::serviceFailed(int handle) {
     // The cancel before it may have gone through: the order on show may be cancelled.
     if (m_myLirvoService->myLirvoServiceState() == MyLirvoService::kGetOrderinfoById &&
         std::exchange(m_readingAgain, false))
-        alert("提示", kCancelOutcomes.textOf(ChangeOutcome::Kind::kUnknown), "确定");
+        judgeCancelReadAgain(core::Value());
 }
 
 void OrderDetailsViewController::serviceChangeEnded(int handle, const ChangeOutcome& outcome) {

@@ -65,7 +65,7 @@ public:
     static constexpr const char* kCancelFailedMessage = "取消订单失败，请稍后重试";
     static constexpr const char* kCancelledMessage = "订单已取消";
     // A cancel whose outcome is unknown and whose order could not be read again.
-    static constexpr const char* kMaybeCancelledMessage = "订单可能已取消，请稍后在订单列表中查看";
+    static constexpr const char* kMaybeCancelledMessage = "订单可能已取消，请返回后重新打开该订单查看";
     // A cancel whose outcome was unknown, and the order read again shows it was not cancelled.
     static constexpr const char* kNotCancelledMessage = "订单未能取消，请稍后重试";
     // How a cancel's outcome is told. Done: the reply's words (else ours), the
@@ -201,8 +201,8 @@ private:
     std::string orderOnShow() const;
     // The record shown (the table made or reloaded, the cancel button by its status) and told.
     void showRecord(const core::Value& record);
-    // The order read again after a cancel whose outcome was unknown: what changed since the cancel
-    // says whether it went through, and the screen says so.
+    // The order read again after a cancel whose outcome was unknown (null: the read failed or was
+    // refused), shown as CancelReadAgain judges it: what the read shows, and nothing more.
     void judgeCancelReadAgain(const core::Value& read);
     // The order's new state in the phone's own record of it, when it keeps one.
     void keepStateOnPhone(const core::Value& state);

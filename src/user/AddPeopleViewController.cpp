@@ -7,6 +7,8 @@
 #include "shell/ScreenFactory.h"
 #include "ui/TextField.h"
 
+#include <any>
+
 namespace lirvo {
 
 std::shared_ptr<AddPeopleViewController> AddPeopleViewController::create() {
@@ -20,6 +22,9 @@ void AddPeopleViewController::registerScreen() {
         if (const ScreenValues::Entry* entry = values.find("delegate"))
             if (auto* delegate = entry->weakObject<ModifPeopleDelegate>())
                 form->setDelegate(*delegate);
+        if (const ScreenValues::Entry* entry = values.find("changesInDoubt"))
+            if (auto* changes = std::any_cast<std::shared_ptr<GuestChangesInDoubt>>(&entry->object))
+                form->setChangesInDoubt(*changes);
         return std::static_pointer_cast<ui::ViewController>(form);
     });
 }
@@ -84,6 +89,10 @@ GuestReadAgain::Found AddPeopleViewController::changeFound(const core::Value& gu
 
 unsigned AddPeopleViewController::call() const {
     return MyLirvoService::kUserAddCommonGuest;
+}
+
+std::string AddPeopleViewController::changeKey() const {
+    return m_textField1->text();
 }
 
 } // namespace lirvo

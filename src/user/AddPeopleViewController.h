@@ -63,6 +63,7 @@ private:
     std::shared_ptr<AddPeopleViewController> self();
     const ChangeOutcomeTable& outcomes() const override { return kOutcomes; }
     unsigned call() const override;
+    std::string changeKey() const override;
     GuestReadAgain::Found changeFound(const core::Value& guests) const override;
     void closeAfterDone() override;
     void handOnGuests(const core::Value& guests) override;

@@ -180,8 +180,8 @@ void CustomerViewController::requestServerList(const std::string& whenUnread) {
 void CustomerViewController::changeStillUncertain() {
     if (!m_sentChange.table)
         return;
-    // Said by the read's own alert; the next press of the kind asks first.
-    uncertainOf(*m_sentChange.table).happened("");
+    // Said by the read's own alert; the next press of the same change asks first.
+    uncertainOf(*m_sentChange.table, m_sentChange.key()).happened("");
     if (m_sentChange.table == &kModifyOutcomes)
         reopenRename();
 }
@@ -283,6 +283,8 @@ CustomerViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui
         const HotelContactModel& guest = *m_dataArray[static_cast<std::size_t>(row - 1)];
         cell->valueTextField().setText(guest.name);
         cell->phoneLabel().setText(guest.phone);
+        if (m_openRename && m_openRename->id == guest.rowid())
+            openRenameIn(*cell, m_openRename->name);
     }
     cell->valueTextField().setDelegate(std::weak_ptr<ui::TextFieldDelegate>(me));
     cell->editButton().addTarget(weak,
@@ -357,7 +359,7 @@ void CustomerViewController::addGuest() {
         return;
     }
     if (signedIn()) {
-        if (!mayGoOut(Press::kAdd, 0))
+        if (!mayGoOut(Press::kAdd, 0, name))
             return;
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         ensureService(kAddOutcomes);
@@ -389,7 +391,7 @@ void CustomerViewController::deleteGuestAt(int row) {
     auto factory = DataFactory::shardDataFactory();
     const std::shared_ptr<HotelContactModel> guest = m_dataArray[static_cast<std::size_t>(row - 1)];
     if (signedIn()) {
-        if (!mayGoOut(Press::kDelete, guest->rowid()))
+        if (!mayGoOut(Press::kDelete, guest->rowid(), core::text::formatD(guest->rowid())))
             return;
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         ensureService(kDeleteOutcomes);
@@ -413,12 +415,14 @@ void CustomerViewController::deleteGuestAt(int row) {
     m_customerTableView->reloadData();
 }
 
-bool CustomerViewController::mayGoOut(Press press, std::int32_t id) {
-    UncertainChange& change = press == Press::kAdd      ? m_addUncertain
-                              : press == Press::kRename ? m_renameUncertain
-                                                        : m_deleteUncertain;
+bool CustomerViewController::mayGoOut(Press press, std::int32_t id, const std::string& key) {
+    UncertainChange& change = uncertainOf(press == Press::kAdd      ? kAddOutcomes
+                                          : press == Press::kRename ? kModifyOutcomes
+                                                                    : kDeleteOutcomes,
+                                          key);
     m_askedPress = press;
     m_askedId = id;
+    m_askedKey = key;
     if (!change.allowsSending(
             std::weak_ptr<ui::AlertViewDelegate>(std::static_pointer_cast<ui::AlertViewDelegate>(self()))))
         return false;
@@ -426,16 +430,23 @@ bool CustomerViewController::mayGoOut(Press press, std::int32_t id) {
     return true;
 }
 
-UncertainChange& CustomerViewController::uncertainOf(const ChangeOutcomeTable& table) {
-    if (&table == &kAddOutcomes)
-        return m_addUncertain;
-    return &table == &kModifyOutcomes ? m_renameUncertain : m_deleteUncertain;
+UncertainChange& CustomerViewController::uncertainOf(const ChangeOutcomeTable& table,
+                                                     const std::string& key) {
+    std::map<std::string, UncertainChange>& changes = &table == &kAddOutcomes      ? m_addUncertain
+                                                      : &table == &kModifyOutcomes ? m_renameUncertain
+                                                                                   : m_deleteUncertain;
+    return changes.try_emplace(key, table).first->second;
+}
+
+std::string CustomerViewController::SentChange::key() const {
+    return table == &kAddOutcomes ? name : core::text::formatD(id);
 }
 
 void CustomerViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
-    UncertainChange& change = m_askedPress == Press::kAdd      ? m_addUncertain
-                              : m_askedPress == Press::kRename ? m_renameUncertain
-                                                               : m_deleteUncertain;
+    UncertainChange& change = uncertainOf(m_askedPress == Press::kAdd      ? kAddOutcomes
+                                          : m_askedPress == Press::kRename ? kModifyOutcomes
+                                                                           : kDeleteOutcomes,
+                                          m_askedKey);
     if (!change.answered(alert, buttonIndex))
         return;
     // "Yes": the press asked about goes out (its guest found again by id: the rows may have moved).
@@ -460,15 +471,18 @@ int CustomerViewController::rowOfGuest(std::int32_t id) const {
 }
 
 void CustomerViewController::reopenRename() {
+    m_openRename = OpenRename{m_sentChange.id, m_sentChange.name};
     const int row = rowOfGuest(m_sentChange.id);
-    auto cell = row > 0 ? cellForRow(row) : nullptr;
-    if (!cell)
-        return;
-    cell->valueTextField().setText(m_sentChange.name);
-    cell->valueTextField().setEnabled(true);
-    cell->editButton().setAlpha(0);
-    cell->deleteButton().setAlpha(0);
-    cell->showDoneButton();
+    if (auto cell = row > 0 ? cellForRow(row) : nullptr)
+        openRenameIn(*cell, m_sentChange.name);
+}
+
+void CustomerViewController::openRenameIn(CustomerCell& cell, const std::string& name) {
+    cell.valueTextField().setText(name);
+    cell.valueTextField().setEnabled(true);
+    cell.editButton().setAlpha(0);
+    cell.deleteButton().setAlpha(0);
+    cell.showDoneButton();
 }
 
 // ===================================================================
@@ -501,8 +515,9 @@ void CustomerViewController::renameGuestAt(int row) {
     }
     if (signedIn()) {
         // Asked first: the row stays open with the name typed.
-        if (!mayGoOut(Press::kRename, guest->rowid()))
+        if (!mayGoOut(Press::kRename, guest->rowid(), core::text::formatD(guest->rowid())))
             return;
+        m_openRename.reset();
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         ensureService(kModifyOutcomes);
         keepShownGuests();
@@ -617,9 +632,21 @@ void CustomerViewController::serviceChangeEnded(int handle, const ChangeOutcome&
     default:
         return;
     }
-    uncertainOf(*table).outcomeTold();
+    UncertainChange& uncertain = uncertainOf(*table, m_sentChange.key());
+    uncertain.outcomeTold();
     const OutcomeRow& row = table->row(outcome.kind);
     const std::string text = table->textFor(outcome);
+    if (outcome.done()) {
+        // Made: nothing of it is uncertain, and a rename or delete shows whatever the reads bring.
+        uncertain.settled();
+        if (table == &kDeleteOutcomes)
+            m_confirmed.deleted(core::text::formatD(m_sentChange.id));
+        else if (table == &kModifyOutcomes)
+            m_confirmed.renamed(core::text::formatD(m_sentChange.id), m_sentChange.name, std::nullopt);
+    }
+    // A new name refused: its row open again holding the name typed, over the read that follows.
+    if (outcome.refused() && table == &kModifyOutcomes)
+        reopenRename();
     // A new name or a delete shown at once that never reached the service: the guests as they were
     // (a new name's row open again with the name typed, for another try).
     if (outcome.notSent() && table != &kAddOutcomes) {
@@ -667,7 +694,7 @@ void CustomerViewController::tellWhatTheReadFound(const core::Value& read) {
         return;
     const ChangeOutcomeTable& table = *m_sentChange.table;
     // The read shows whether the change is there: nothing is uncertain any more.
-    uncertainOf(table).settled();
+    uncertainOf(table, m_sentChange.key()).settled();
     const std::string id = core::text::formatD(m_sentChange.id);
     GuestReadAgain::Found found = GuestReadAgain::Found::kNotThere;
     if (&table == &kAddOutcomes) {
@@ -706,15 +733,23 @@ void CustomerViewController::serviceFinished(int handle) {
                 putBackShownGuests();
             if (unsettled)
                 changeStillUncertain();
-            if (!whenUnread.empty())
+            // "列表刷新失败" only for a read that failed; one that answered without every guest's id
+            // points at opening the picker again.
+            if (!guests.isNull() && unsettled && m_sentChange.table)
+                alert(m_sentChange.table == &kAddOutcomes      ? kMaybeAddedUnsettledMessage
+                      : m_sentChange.table == &kModifyOutcomes ? kMaybeModifiedUnsettledMessage
+                                                               : kMaybeDeletedUnsettledMessage);
+            else if (!whenUnread.empty())
                 alert(whenUnread);
             return;
         }
         m_changeAwaitsRead = false;
         m_listWhole = m_myLirvoService->guestsReadWhole();
+        // The renames and deletions told done show whatever the read brings.
+        const core::Value shown = m_confirmed.shownOver(guests);
         std::vector<std::shared_ptr<HotelContactModel>> list;
-        for (std::size_t i = 0; i < guests.size(); ++i) {
-            const core::Value entry = guests.at(i);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const core::Value entry = shown.at(i);
             auto guest = std::make_shared<HotelContactModel>();
             guest->setRowid(static_cast<std::int32_t>(entry["id"].intValue()));
             guest->name = core::textOrEmpty(entry["name"]);

@@ -3,17 +3,20 @@
 #include "service/Constants.h"
 #include "service/ServiceDelegate.h"
 #include "shell/ChangeOutcomeTable.h"
+#include "shell/ConfirmedGuestChanges.h"
 #include "shell/CustomerViewControllerDelegate.h"
+#include "shell/GuestReadAgain.h"
 #include "shell/UncertainChange.h"
 #include "ui/AlertView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/ViewController.h"
-#include "user/GuestReadAgain.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +45,13 @@ class ScreenValues;
 // A server rename or deletion shows at once; when the reply comes back
 // refused, or with no outcome known, the list is asked from the server again
 // so the refused change does not stay on screen; when that read fails, the
-// guests show as they were before the change.
+// guests show as they were before the change. A rename not made (refused,
+// not sent, not found by the read, or perhaps made) leaves its row open
+// holding the name typed, whatever reads come, until it is sent again or the
+// picker goes. A rename or deletion the server told done shows whatever the
+// reads after it bring. After a change that may have been made, only the same
+// change asks first: an add of the same name, a rename or deletion of the same
+// guest.
 //
 // The form makes it through the screen factory with "delegate"
 // (std::weak_ptr<CustomerViewControllerDelegate>) and "index", and may set
@@ -70,6 +79,11 @@ public:
     // show as last read, which the change may have made old.
     static constexpr const char* kMaybeModifiedUnreadMessage = "入住人可能已修改，列表刷新失败，请稍后重试";
     static constexpr const char* kMaybeDeletedUnreadMessage = "入住人可能已删除，列表刷新失败，请稍后重试";
+    // The same, the read again answering but leaving out a guest without an id, so it cannot show the
+    // change: the picker reads the guests anew when it is opened again.
+    static constexpr const char* kMaybeAddedUnsettledMessage = "入住人可能已添加，请返回后重新打开查看";
+    static constexpr const char* kMaybeModifiedUnsettledMessage = "入住人可能已修改，请返回后重新打开查看";
+    static constexpr const char* kMaybeDeletedUnsettledMessage = "入住人可能已删除，请返回后重新打开查看";
     // A change whose outcome was unknown, and the guests read again show it was not made.
     static constexpr const char* kNotAddedMessage = "入住人未能添加，请重试";
     static constexpr const char* kNotModifiedMessage = "入住人未能修改，请重试";
@@ -188,14 +202,18 @@ private:
     void addGuest();
     void renameGuestAt(int row);
     void deleteGuestAt(int row);
-    // Before a change goes out: false when one of its kind that may have been made asks first
-    // (the answer sends `press` of guest `id` again).
-    bool mayGoOut(Press press, std::int32_t id);
-    UncertainChange& uncertainOf(const ChangeOutcomeTable& table);
+    // Before a change goes out: false when the same change (an add of the name `key`, a rename or
+    // delete of the guest `id`) may have been made and asks first (the answer sends `press` again).
+    bool mayGoOut(Press press, std::int32_t id, const std::string& key);
+    // What may have happened of the change `key` (an add's name, a guest's id) of the table.
+    UncertainChange& uncertainOf(const ChangeOutcomeTable& table, const std::string& key);
     // The table row of the guest with the id; -1 when it is not listed.
     int rowOfGuest(std::int32_t id) const;
-    // A new name not made, or whose outcome is unknown: its row open again holding the name typed.
+    // A new name not made, or whose outcome is unknown: its row open again holding the name typed,
+    // and kept open over every reload until it is sent again.
     void reopenRename();
+    // The row's cell open for a new name holding `name`.
+    static void openRenameIn(CustomerCell& cell, const std::string& name);
     std::shared_ptr<CustomerViewController> self();
     bool signedIn() const;
     void loadList();
@@ -246,19 +264,31 @@ private:
         std::string name;              // the name added or given
         std::string nameBefore;        // a new name: the guest's name when it went out
         GuestReadAgain::Before before; // the guests on show when it went out
+        // What asks first before the same change goes out again: an add's name, else the guest's id.
+        std::string key() const;
     };
     SentChange m_sentChange;
     // Whether the guests on show are the last read of them, read whole, with every change known to
     // be made since shown: a change read again is judged as this press's only against such a list.
     bool m_listWhole{false};
     bool m_checkAfterRead{false};
-    // Changes that may have been made (their outcome unknown, their read settling nothing): the
-    // next press of the kind asks first. The press asked about, sent again on "yes".
-    UncertainChange m_addUncertain{kAddOutcomes};
-    UncertainChange m_renameUncertain{kModifyOutcomes};
-    UncertainChange m_deleteUncertain{kDeleteOutcomes};
+    // Changes that may have been made (their outcome unknown, their read settling nothing), each by
+    // its key (an add's name, a guest's id): the next press of the same change asks first. The press
+    // asked about, sent again on "yes".
+    std::map<std::string, UncertainChange> m_addUncertain;
+    std::map<std::string, UncertainChange> m_renameUncertain;
+    std::map<std::string, UncertainChange> m_deleteUncertain;
     Press m_askedPress{Press::kAdd};
     std::int32_t m_askedId{0};
+    std::string m_askedKey;
+    // A new name not made: the guest and the name typed, its row open.
+    struct OpenRename {
+        std::int32_t id{0};
+        std::string name;
+    };
+    std::optional<OpenRename> m_openRename;
+    // Renames and deletions told done: shown over every read.
+    ConfirmedGuestChanges m_confirmed;
     std::string m_whenUnread;
 };
 

@@ -40,11 +40,19 @@ void GuestFormViewController::checkAlert(const char* message) {
     ui::AlertView::create(std::string("提示"), message, {}, std::string("确定"))->show();
 }
 
+UncertainChange& GuestFormViewController::uncertainOf(const std::string& key) {
+    return m_inDoubt->of(outcomes(), key);
+}
+
 bool GuestFormViewController::mayGoOut() {
-    if (!m_uncertain->allowsSending(std::weak_ptr<ui::AlertViewDelegate>(
+    const std::string key = changeKey();
+    m_askedKey = key;
+    UncertainChange& change = uncertainOf(key);
+    if (!change.allowsSending(std::weak_ptr<ui::AlertViewDelegate>(
             std::static_pointer_cast<GuestFormViewController>(shared_from_this()))))
         return false;
-    m_uncertain->sent();
+    change.sent();
+    m_sentKey = key;
     return true;
 }
 
@@ -56,7 +64,6 @@ void GuestFormViewController::startForm(const char* title) {
         std::weak_ptr<ServiceDelegate>(std::static_pointer_cast<ServiceDelegate>(me)));
     // A refusal without words of its own says the form's.
     m_myLirvoService->setFailureMessage(outcomes().textOf(ChangeOutcome::Kind::kRefused));
-    m_uncertain = std::make_shared<UncertainChange>(outcomes());
 
     view()->setBackgroundColor(ui::Color::colorWithRGB255(247, 247, 247));
     m_navigationBar = MyNavigationBar::initWithBgImage();
@@ -147,11 +154,11 @@ void GuestFormViewController::readAgainEnded(bool answered) {
         // Still unknown: said, and the next press asks before the change goes out again; what it
         // then finds may be this press's doing.
         listedNoLongerWhole();
-        m_uncertain->happened(table.textOf(ChangeOutcome::Kind::kUnknown));
+        uncertainOf(m_sentKey).happened(table.textOf(ChangeOutcome::Kind::kUnknown));
         return;
     }
     // The read shows whether the change is there: nothing is uncertain any more.
-    m_uncertain->settled();
+    uncertainOf(m_sentKey).settled();
     const core::Value& guests = m_myLirvoService->userGetCommonGuestArray();
     handOnGuests(guests);
     const GuestReadAgain::Found found = changeFound(guests);
@@ -174,7 +181,7 @@ void GuestFormViewController::showDone(const std::string& text) {
 }
 
 void GuestFormViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
-    if (m_uncertain->answered(alert, buttonIndex)) {
+    if (uncertainOf(m_askedKey).answered(alert, buttonIndex)) {
         submit();
         return;
     }
@@ -186,7 +193,7 @@ void GuestFormViewController::serviceChangeEnded(int handle, const ChangeOutcome
     loadingAnimation::stopLoadingAnimation(*view());
     if (handle != ServiceBase::kMyLirvoServiceHandle || static_cast<unsigned>(outcome.call) != call())
         return;
-    m_uncertain->outcomeTold();
+    uncertainOf(m_sentKey).outcomeTold();
     const ChangeOutcomeTable& table = outcomes();
     const std::string text = table.textFor(outcome);
     switch (table.row(outcome.kind).then) {

@@ -3,12 +3,14 @@
 #include "core/Value.h"
 #include "service/ServiceDelegate.h"
 #include "shell/ChangeOutcomeTable.h"
+#include "shell/GuestReadAgain.h"
+#include "shell/UncertainChange.h"
 #include "ui/AlertView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/TextFieldDelegate.h"
 #include "ui/ViewController.h"
-#include "user/GuestReadAgain.h"
+#include "user/GuestChangesInDoubt.h"
 
 #include <memory>
 #include <string>
@@ -22,7 +24,6 @@ namespace lirvo {
 
 class MyLirvoService;
 class MyNavigationBar;
-class UncertainChange;
 
 // What the new-guest and edit-guest forms share: a bar with back on the
 // left, a two-row table of text fields on the card images, the loading
@@ -34,7 +35,8 @@ class UncertainChange;
 // done (saying that the guest is already so when that list was not read
 // whole); not there, the table's notThere text, and the form stays with its
 // input for another try; the read failing, the unknown text with the input
-// kept, and the next press asks before it sends again. Main thread only.
+// kept, and the next press of the same change (an add of the same name, a
+// change of the same guest) asks before it sends again. Main thread only.
 class GuestFormViewController : public ui::ViewController,
                                 public ServiceFailedWithErrorDelegate,
                                 public ChangeOutcomeDelegate,
@@ -54,6 +56,8 @@ public:
 
     void back();
     virtual void submit() = 0;
+    // The changes in doubt the list keeps for all its forms (else the form keeps its own).
+    void setChangesInDoubt(std::shared_ptr<GuestChangesInDoubt> changes) { m_inDoubt = std::move(changes); }
 
     int numberOfRowsInSection(ui::TableView& tableView, int section) override;
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
@@ -85,9 +89,11 @@ protected:
     virtual unsigned call() const = 0;
     // An alert with `message` and "确定" only, answered by nobody.
     static void checkAlert(const char* message);
-    // Before the form's change goes out: false when a change whose outcome is
-    // still unknown asks first (the answer comes back to submit).
+    // Before the form's change goes out: false when the same change, its
+    // outcome still unknown, asks first (the answer comes back to submit).
     bool mayGoOut();
+    // What makes two presses the same change: an add's name, a change's guest id.
+    virtual std::string changeKey() const = 0;
     // What the guests read again show of the form's change.
     virtual GuestReadAgain::Found changeFound(const core::Value& guests) const = 0;
     // The done alert's "确定": the form's own close.
@@ -118,8 +124,13 @@ private:
     void showDone(const std::string& text);
     void readAgainEnded(bool answered);
 
+    UncertainChange& uncertainOf(const std::string& key);
+
     double m_firstRowHeight;
-    std::shared_ptr<UncertainChange> m_uncertain;
+    // What may have happened, by change key; the change sent last and the one asked about.
+    std::shared_ptr<GuestChangesInDoubt> m_inDoubt{std::make_shared<GuestChangesInDoubt>()};
+    std::string m_sentKey;
+    std::string m_askedKey;
     bool m_readingAgain{false}; // the guests are read after a change whose outcome is unknown
 };
 

@@ -26,6 +26,9 @@ void ModifPeopleViewController::registerScreen() {
             } else if (entry.name == "delegate") {
                 if (auto* delegate = entry.weakObject<ModifPeopleDelegate>())
                     form->setDelegate(*delegate);
+            } else if (entry.name == "changesInDoubt") {
+                if (auto* changes = std::any_cast<std::shared_ptr<GuestChangesInDoubt>>(&entry.object))
+                    form->setChangesInDoubt(*changes);
             }
         }
         return std::static_pointer_cast<ui::ViewController>(form);
@@ -92,13 +95,21 @@ void ModifPeopleViewController::handOnGuests(const core::Value& guests) {
 }
 
 void ModifPeopleViewController::closeAfterDone() {
-    if (auto delegate = m_delegate.lock())
+    if (auto delegate = m_delegate.lock()) {
+        delegate->guestChanged(core::Value::dictionary({{"id", m_beforeDictionary["id"]},
+                                                        {"name", core::Value(m_textField0->text())},
+                                                        {"phone", core::Value(m_textField1->text())}}));
         delegate->ModifSucssionAction();
+    }
     back();
 }
 
 unsigned ModifPeopleViewController::call() const {
     return MyLirvoService::kUserModifyCommonGuest;
+}
+
+std::string ModifPeopleViewController::changeKey() const {
+    return core::textOrEmpty(m_beforeDictionary["id"]);
 }
 
 } // namespace lirvo

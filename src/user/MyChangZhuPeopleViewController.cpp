@@ -152,16 +152,29 @@ void MyChangZhuPeopleViewController::requestList() {
         core::Value::dictionary({{"userid", core::Value(user.userid)}, {"key", core::Value(user.key)}}));
 }
 
+void MyChangZhuPeopleViewController::guestChanged(const core::Value& guest) {
+    // Told done: shown now, whatever the read as the list appears again brings.
+    m_confirmed.renamed(core::textOrEmpty(guest["id"]), core::textOrEmpty(guest["name"]),
+                        core::textOrEmpty(guest["phone"]));
+    m_cellArray = m_confirmed.applied(m_cellArray);
+    sizeGuestTable();
+    m_table_view1->reloadData();
+}
+
 void MyChangZhuPeopleViewController::ModifSucssionAction() {
-    requestList();
+    // The form closes, and the list reads the guests as it appears again: one read for the return.
 }
 
 void MyChangZhuPeopleViewController::guestsRead(const core::Value& guests) {
     if (!guests.isArray())
         return;
     // The forms hand on only guests read whole.
-    m_cellArray = guests;
     m_guestsReadWhole = true;
+    showGuests(guests);
+}
+
+void MyChangZhuPeopleViewController::showGuests(const core::Value& guests) {
+    m_cellArray = m_confirmed.shownOver(guests);
     sizeGuestTable();
     m_table_view1->reloadData();
 }
@@ -259,6 +272,7 @@ void MyChangZhuPeopleViewController::didSelectRowAtIndexPath(ui::TableView& tabl
         "AddPeopleViewController", ScreenValues()
                                        .set("listedGuests", m_cellArray)
                                        .set("guestsReadWhole", core::Value(m_guestsReadWhole))
+                                       .setObject("changesInDoubt", m_inDoubt, "<changes in doubt>")
                                        .setObject("delegate",
                                                   std::weak_ptr<ModifPeopleDelegate>(
                                                       std::static_pointer_cast<ModifPeopleDelegate>(self())),
@@ -278,6 +292,7 @@ void MyChangZhuPeopleViewController::btn0Action(ui::Control& sender) {
         ScreenValues()
             .set("beforeDictionary", m_cellArray.at(row))
             .set("guestsReadWhole", core::Value(m_guestsReadWhole))
+            .setObject("changesInDoubt", m_inDoubt, "<changes in doubt>")
             .setObject(
                 "delegate",
                 std::weak_ptr<ModifPeopleDelegate>(std::static_pointer_cast<ModifPeopleDelegate>(self())),
@@ -337,7 +352,12 @@ void MyChangZhuPeopleViewController::serviceChangeEnded(int handle, const Change
     const std::string text = kDeleteOutcomes.textFor(outcome);
     switch (kDeleteOutcomes.row(outcome.kind).then) {
     case OutcomeStep::kTellsThenReads:
-        // The server's message first; its "确定" reads the guests again.
+        // Deleted: the row goes now, whatever the reads after it bring. The server's message first;
+        // its "确定" reads the guests again.
+        m_confirmed.deleted(m_deletedId);
+        m_cellArray = m_confirmed.applied(m_cellArray);
+        sizeGuestTable();
+        m_table_view1->reloadData();
         ui::AlertView::create(
             std::string("提示"), text,
             std::weak_ptr<ui::AlertViewDelegate>(std::static_pointer_cast<ui::AlertViewDelegate>(self())),
@@ -385,10 +405,8 @@ void MyChangZhuPeopleViewController::serviceFinished(int handle) {
         alert(kDeleteOutcomes.textOf(ChangeOutcome::Kind::kUnknown));
         return;
     }
-    m_cellArray = guests;
     m_guestsReadWhole = m_myLirvoService->guestsReadWhole();
-    sizeGuestTable();
-    m_table_view1->reloadData();
+    showGuests(guests);
     if (!afterDelete)
         return;
     // The delete whose outcome was unknown: gone, as after done (gone already, when the rows it was

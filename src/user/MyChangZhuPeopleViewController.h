@@ -4,11 +4,13 @@
 #include "service/Constants.h"
 #include "service/ServiceDelegate.h"
 #include "shell/ChangeOutcomeTable.h"
+#include "shell/ConfirmedGuestChanges.h"
+#include "shell/GuestReadAgain.h"
 #include "ui/AlertView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
 #include "ui/ViewController.h"
-#include "user/GuestReadAgain.h"
+#include "user/GuestChangesInDoubt.h"
 #include "user/ModifPeopleDelegate.h"
 
 #include <memory>
@@ -29,8 +31,11 @@ class MyNavigationBar;
 // edit and a delete button). The user centre sets `cellArray` (the guests as
 // the server gave them: "id", "name", "phone") and `gotoInt` 0 before the
 // push; the first appearance shows that list, every later one asks the
-// server again. A deletion goes at once; the list comes again after the
-// user presses "确定" on the server's message.
+// server again. A deletion goes at once, with no question (a delete by id
+// harms nothing twice); one the server told done takes its row away at once,
+// and the list comes again after the user presses "确定" on the server's
+// message. A deletion or a rename the server told done shows whatever the
+// reads after it bring.
 //
 // Made through the screen factory ("cellArray", "guestsReadWhole", "gotoInt").
 // Main thread only; made with `create`.
@@ -47,7 +52,7 @@ public:
     static constexpr int kDeleteTagBase = 100000;
     // A delete whose outcome was unknown: the guests read again still list the guest, or cannot be read.
     static constexpr const char* kNotDeletedMessage = "常用入住人未能删除，请重试";
-    static constexpr const char* kMaybeDeletedMessage = "常用入住人可能已删除，请稍后刷新查看";
+    static constexpr const char* kMaybeDeletedMessage = "常用入住人可能已删除，请返回后重新进入查看";
     // A delete whose outcome was unknown, the guests read again lacking the guest, when the list on
     // show was not read whole: the guest is gone, though this press may not have deleted it.
     static constexpr const char* kAlreadyGoneMessage = "该入住人已不在常用入住人中";
@@ -92,6 +97,7 @@ public:
     void back();
     void btn0Action(ui::Control& sender);
     void btn1Action(ui::Control& sender);
+    void guestChanged(const core::Value& guest) override;
     void ModifSucssionAction() override;
     void guestsRead(const core::Value& guests) override;
 
@@ -123,6 +129,11 @@ private:
     bool m_readingAgain{false};            // the guests are read after a delete whose outcome is unknown
     std::string m_deletedId;               // the guest of the last delete sent
     GuestReadAgain::Before m_deleteBefore; // the guests on show when it went out
+    ConfirmedGuestChanges m_confirmed;     // told done: shown over every read
+    // The add and change forms' changes that may have been made, kept for every form opened.
+    std::shared_ptr<GuestChangesInDoubt> m_inDoubt{std::make_shared<GuestChangesInDoubt>()};
+    // The guests of a read, the changes told done shown on them, on the table.
+    void showGuests(const core::Value& guests);
     // Whether a list request of this screen has been sent and awaits its reply.
     bool listOnItsWay() const;
     std::shared_ptr<MyNavigationBar> m_navigationBar;

@@ -1409,6 +1409,54 @@ TEST_F(ExplorerChecksTest, TheSameCallAgainBeforeThePressEndedBreaksSentOnce) {
 
 // The check's own reading of the replies the lists take: what a list shows, what leaves the rows,
 // and what it cannot tell.
+// What the order read again after a cancel shows of it, as the read-again check reads it on its own:
+// a state without the cancel button has left the cancellable states, named by the read's
+// "orderstatus" (or unnamed), never "cancelled" by its number.
+TEST(ReadAgainReading, WhatAnOrderReadShowsOfTheCancelBeforeIt) {
+    using Shows = ReadAgainInvariant::Shows;
+    booking::LoggedRequest cancel;
+    cancel.path = "/v20/CancelOrder.php";
+    cancel.method = "GET";
+    cancel.query.add("orderid", "13030100013");
+    const auto read = [](int status, const char* body) {
+        booking::LoggedRequest request;
+        request.path = "/v20/getOrderinfoById.php";
+        request.method = "GET";
+        request.status = status;
+        request.replyBody = body;
+        return request;
+    };
+    const struct {
+        const char* what;
+        booking::LoggedRequest read;
+        Shows shows;
+        const char* state;
+    } cases[] = {
+        {"status 4, 已取消",
+         read(200, R"({"isok":1,"result":{"orderid":"13030100013","status":"4","orderstatus":"已取消"}})"),
+         Shows::kChange, "已取消"},
+        {"status 6, 已入住",
+         read(200, R"({"isok":1,"result":{"orderid":"13030100013","status":6,"orderstatus":"已入住"}})"),
+         Shows::kChange, "已入住"},
+        {"status 6, no state", read(200, R"({"isok":1,"result":{"orderid":"13030100013","status":"6"}})"),
+         Shows::kChange, ""},
+        {"status 3",
+         read(200, R"({"isok":1,"result":{"orderid":"13030100013","status":"3","orderstatus":"已取消"}})"),
+         Shows::kNoChange, ""},
+        {"another order", read(200, R"({"isok":1,"result":{"orderid":"13030100012","status":"4"}})"),
+         Shows::kNotWhole, ""},
+        {"a failed read", read(500, "{}"), Shows::kFailed, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string state;
+        EXPECT_EQ(ReadAgainInvariant::orderReadShows(cancel, c.read, &state), c.shows);
+        if (c.shows == Shows::kChange) {
+            EXPECT_EQ(state, c.state);
+        }
+    }
+}
+
 TEST(ReadAgainReading, WhatAGuestsReadShowsOfTheChangeBeforeIt) {
     using Shows = ReadAgainInvariant::Shows;
     const auto change = [](const char* path, std::vector<std::pair<const char*, const char*>> fields) {
@@ -1855,17 +1903,20 @@ TEST_F(ExplorerChecksTest, AGuestReadToldAsFailedLeavesTheRowsOfTheReadBefore) {
     EXPECT_EQ(broken->invariant, "state") << broken->detail;
 }
 
-// A read whose guests came without their names is one the list takes, blank names and all: told as a
-// failure only by the alert of a read before it in the same step, it still holds the rows (seed 70147).
+// A read whose guests came without their names is one the list takes, blank names and all: after a
+// read that failed (its alert told), it holds the rows (seed 70147; the list now reads once for each
+// return from a guest's form, so the failed read and the one taken come with two returns).
 TEST_F(ExplorerChecksTest, GuestsReadWithoutTheirNamesAfterAFailedReadAreTheRowsShown) {
     toMembersPage();
-    walk({"tap \"常用入住人\"", "tap [btn0Action:]", "tap \"提交\"",
-          "service reply /v20/userGetCommonGuest.php \"{\\\"isok\\\":1,\\\"result\\\":[{\\\"id\" 1",
-          "service rewrite /v20/userGetCommonGuest.php missing 1", "press \"确定\""});
+    walk({"tap \"常用入住人\"", "tap [btn0Action:]",
+          "service reply /v20/userGetCommonGuest.php \"{\\\"isok\\\":1,\\\"result\\\":[{\\\"id\" 1", "back"});
     ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController");
     ASSERT_EQ(kit::alerts().size(), 1u) << kit::dump();
     EXPECT_EQ(kit::alerts().back().message, ReadFailure::kLoadFailedMessage);
-    walk({"press \"确定\""});
+    walk({"press \"确定\"", "tap [btn0Action:]", "service rewrite /v20/userGetCommonGuest.php missing 1",
+          "back"});
+    ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController");
+    EXPECT_TRUE(kit::alerts().empty()) << kit::dump();
     // The rows show the phones the last read brought, under no name.
     const std::vector<std::string> texts = kit::visibleTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "10098765400"), texts.end());
@@ -1912,9 +1963,10 @@ TEST_F(ExplorerChecksTest, TheFeedbacksMobileIsComparedAsTheFormEscapesIt) {
     ASSERT_EQ(kit::alerts().size(), 1u) << kit::dump();
 }
 
-// A failure alert after a step that read the guests twice is the failed read's: when one of the two is
-// a reply no list can be read from, the other, which the check cannot read, may be the one the list
-// took, and the rows are left unjudged until a read the check can follow (seed 1363).
+// A failure alert is the failed read's, and a read the check cannot follow (entries that are texts, or
+// whose values are all null) may be one the list took: the rows are left unjudged until a read the
+// check can follow (seed 1363; the list now reads once for each return from a guest's form, so the
+// failed read and the one the check cannot follow come with two returns, not in one step).
 TEST_F(ExplorerChecksTest, AFailureAlertBesideAReadTheCheckCannotFollowLeavesTheRowsUnjudged) {
     toMembersPage();
     // The failed read, and the one the list took: no reply, and entries that are texts; a yes with no
@@ -1924,15 +1976,14 @@ TEST_F(ExplorerChecksTest, AFailureAlertBesideAReadTheCheckCannotFollowLeavesThe
     walk({"tap \"常用入住人\""});
     for (const auto& [failed, taken] : reads) {
         SCOPED_TRACE(taken);
-        walk({"tap \"[img: MyLirvo_modfiy_44_44]\"", "tap-at 160 100", "type \"华\"",
-              std::string("service reply /v20/userGetCommonGuest.php ") + failed + " 1",
-              std::string("service rewrite /v20/userGetCommonGuest.php ") + taken + " 1", "tap \"提交\"",
-              "press \"确定\""});
+        walk({"tap \"[img: MyLirvo_modfiy_44_44]\"",
+              std::string("service reply /v20/userGetCommonGuest.php ") + failed + " 1", "back"});
         ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController");
         ASSERT_EQ(kit::alerts().size(), 1u) << kit::dump();
         EXPECT_EQ(kit::alerts().back().message, ReadFailure::kLoadFailedMessage);
         // The list took the read the check cannot follow: it shows no guest.
-        walk({"press \"确定\""});
+        walk({"press \"确定\"", "tap \"[img: MyLirvo_modfiy_44_44]\"",
+              std::string("service rewrite /v20/userGetCommonGuest.php ") + taken + " 1", "back"});
         const auto list = std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(kit::visibleScreen());
         ASSERT_TRUE(list) << kit::dump();
         EXPECT_EQ(list->cellArray().size(), 0u) << kit::dump();

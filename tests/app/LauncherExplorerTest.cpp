@@ -213,9 +213,14 @@ TEST_P(ExplorerErrands, SendTheFormsAtTheirEnds) {
 INSTANTIATE_TEST_SUITE_P(
     Seeds, ExplorerErrands,
     testing::Values(
-        Errands{30177,
+        // (30177 took these errands until the guest lists showed a change told done over the reads
+        // after it: its walk now turns elsewhere.)
+        Errands{30041,
                 {"# request: GET /v20/CancelOrder.php ", "# request: POST /v20/passBook.php ",
-                 "# request: POST /v20/userDelCommonGuest.php ", "# request: POST /v20/feedBack.php content=",
+                 "# request: POST /v20/userDelCommonGuest.php ",
+                 "# request: POST /v20/userModifyCommonGuest.php "}},
+        Errands{30119,
+                {"# request: POST /v20/userDelCommonGuest.php ", "# request: POST /v20/feedBack.php content=",
                  "# request: POST /v20/userModifyCommonGuest.php "}},
         Errands{30247,
                 {"# request: POST /v20/postUserComment.php ", "# request: POST /v20/postUserImage.php?",

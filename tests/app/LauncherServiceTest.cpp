@@ -437,17 +437,17 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
         << run.out;
 
     // The cancel whose answer is lost: sent once, no network alert, the order read again and shown
-    // cancelled without its cancel button, said as after a cancel answered; back on the list, the
-    // row says 已取消.
+    // in the state it names (已取消) without its cancel button, that state said; back on the list,
+    // the row says 已取消.
     const auto cancel = stepOf(run.out, "tap \"取消订单\"");
     const auto cancels = requestsOn(cancel, "/v20/CancelOrder.php");
     ASSERT_EQ(cancels.size(), 1u) << run.out;
     EXPECT_TRUE(endsWith(cancels[0], " -> no answer [answer lost]")) << cancels[0];
     EXPECT_EQ(requestsOn(cancel, "/v20/getOrderinfoById.php").size(), 1u) << run.out;
-    EXPECT_TRUE(contains(cancel, "alert: 提示 / 订单已取消 [确定]")) << run.out;
+    EXPECT_TRUE(contains(cancel, "alert: 提示 / 订单当前状态：已取消 [确定]")) << run.out;
     for (const std::string& line : cancel) {
-        if (line.rfind("alert:", 0) == 0) {
-            EXPECT_EQ(line, "alert: 提示 / 订单已取消 [确定]");
+        if (line.rfind("alert: ", 0) == 0) {
+            EXPECT_EQ(line, "alert: 提示 / 订单当前状态：已取消 [确定]");
         }
         if (line.rfind("texts: ", 0) == 0) {
             EXPECT_NE(line.find("| 已取消 |"), std::string::npos) << line;

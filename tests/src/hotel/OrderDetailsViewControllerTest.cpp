@@ -339,8 +339,8 @@ TEST_F(OrderDetailsTest, CancelSendsTheKeyAndUpdatesTheLocalOrder) {
 // service cancels and the answer is lost on the way back. The cancel is sent
 // once (a second one would answer that the order cannot be cancelled), no
 // alert says the connection failed, and the same detail reads the order
-// again: it shows cancelled, with no cancel button, says so as after a cancel
-// answered, and tells the screen it came from.
+// again: it shows the state the read names (已取消), with no cancel button,
+// says that state, and tells the screen it came from.
 TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostIsSentOnceAndTheDetailReadsTheOrderAgain) {
     openStoredOrder(kConfirmedOrder);
     std::vector<std::string> told;
@@ -364,7 +364,7 @@ TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostIsSentOnceAndTheDetailReadsTheO
     EXPECT_EQ(infos.back().query.value("orderid"), kConfirmedOrder);
     const auto open = ui::test::alerts();
     ASSERT_EQ(open.size(), 1u);
-    EXPECT_EQ(open[0].message, OrderDetailsViewController::kCancelledMessage);
+    EXPECT_EQ(open[0].message, "订单当前状态：已取消");
     ASSERT_TRUE(ui::test::pressAlertButton("确定"));
     server.withState([](booking::ServiceState& state) {
         EXPECT_EQ(state.order(kConfirmedOrder)->status, booking::kOrderCancelled);
@@ -408,21 +408,24 @@ TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostAndWhoseOrderCannotBeReadAgainS
     }
 }
 
-// A cancel whose answer is lost (the service cancelling) has the detail read the order again, and
-// what that read changed since the cancel says whether it went through, from a read that names this
-// order alone: the same state, not cancelled; a state without the cancel button, cancelled; any other
-// change, it may have been cancelled. A read that names another order (or none), or no state number,
-// settles nothing and leaves the record on show as it was. Where the button stays, the next tap
-// sends this order's id again, and the service answers it.
-TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostIsJudgedByWhatTheOrderReadAgainChanged) {
+// A cancel whose answer is lost has the detail read the order again, and the screen says what that
+// read shows of this order, concluding nothing it does not show: the same state, not cancelled; a
+// state without the cancel button, that state as the read names it (「订单当前状态：…」, never that
+// the cancel went through: a stay leaves the cancellable states by being checked in or finished too),
+// the button gone and the phone's record following; without a name for it, that the order may be
+// cancelled, the button gone all the same; any other change, that it may be cancelled. A read that
+// names another order (or none), or no state number, settles nothing and leaves the record on show as
+// it was. Where the button stays, the next tap sends this order's id again, and the service answers it.
+TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostIsJudgedByWhatTheOrderReadAgainShows) {
     enum class Read { kScripted, kFailing };
     struct Case {
         const char* what;
         std::function<void(Value&)> change; // the record the read again gives, from the stand-in's own
         Read read;
-        const char* told;
+        std::string told;
         bool buttonKept;
-        const char* stateShown;
+        const char* stateShown; // the state row's state, empty: none
+        const char* stateKept;  // the phone's record of the order
     };
     const auto set = [](const char* key, Value value) {
         return [key, value](Value& record) { record.set(key, value); };
@@ -433,33 +436,44 @@ TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostIsJudgedByWhatTheOrderReadAgain
             record.set("orderstatus", Value(state));
         };
     };
+    const std::string now = "订单当前状态：";
+    const std::string maybe = OrderDetailsViewController::kMaybeCancelledMessage;
     const std::vector<Case> cases = {
         {"the same status and state", [](Value&) {}, Read::kScripted,
-         OrderDetailsViewController::kNotCancelledMessage, true, "已确认"},
-        {"status 4", both("4", "已取消"), Read::kScripted, OrderDetailsViewController::kCancelledMessage,
-         false, "已取消"},
-        {"status 4 as a number", [](Value& record) { record.set("status", Value(4)); }, Read::kScripted,
-         OrderDetailsViewController::kCancelledMessage, false, "已确认"},
-        {"status 7, which has no cancel button", both("7", "已离店"), Read::kScripted,
-         OrderDetailsViewController::kCancelledMessage, false, "已离店"},
+         OrderDetailsViewController::kNotCancelledMessage, true, "已确认", "已确认"},
+        {"status 4 with 已取消", both("4", "已取消"), Read::kScripted, now + "已取消", false, "已取消",
+         "已取消"},
+        {"status 4 as a number, the state text as it was",
+         [](Value& record) { record.set("status", Value(4)); }, Read::kScripted, now + "已确认", false,
+         "已确认", "已确认"},
+        {"status 6 with 已入住", both("6", "已入住"), Read::kScripted, now + "已入住", false, "已入住",
+         "已入住"},
+        {"status 6 without an orderstatus",
+         [](Value& record) {
+             record.set("status", Value("6"));
+             record.remove("orderstatus");
+         },
+         Read::kScripted, maybe, false, "", "已确认"},
+        {"status 6 with an empty orderstatus", both("6", ""), Read::kScripted, maybe, false, "", "已确认"},
+        {"status 7 with 已离店", both("7", "已离店"), Read::kScripted, now + "已离店", false, "已离店",
+         "已离店"},
         {"status 3 and 已取消 (another status that keeps the button)", both("3", "已取消"), Read::kScripted,
-         OrderDetailsViewController::kMaybeCancelledMessage, true, "已取消"},
-        {"status 1 with its own state", both("1", "待确认"), Read::kScripted,
-         OrderDetailsViewController::kMaybeCancelledMessage, true, "待确认"},
-        {"only the state text changed", set("orderstatus", Value("已取消")), Read::kScripted,
-         OrderDetailsViewController::kMaybeCancelledMessage, true, "已取消"},
-        {"no orderid", [](Value& record) { record.remove("orderid"); }, Read::kScripted,
-         OrderDetailsViewController::kMaybeCancelledMessage, true, "已确认"},
-        {"another order's id", set("orderid", Value(kWaitingOrder)), Read::kScripted,
-         OrderDetailsViewController::kMaybeCancelledMessage, true, "已确认"},
-        {"no status", [](Value& record) { record.remove("status"); }, Read::kScripted,
-         OrderDetailsViewController::kMaybeCancelledMessage, true, "已确认"},
-        {"a status that is no number", both("已取消", "已取消"), Read::kScripted,
-         OrderDetailsViewController::kMaybeCancelledMessage, true, "已确认"},
-        {"a status that is no whole number", both("4.5", "已取消"), Read::kScripted,
-         OrderDetailsViewController::kMaybeCancelledMessage, true, "已确认"},
-        {"the read failing", nullptr, Read::kFailing, OrderDetailsViewController::kMaybeCancelledMessage,
-         true, "已确认"},
+         maybe, true, "已取消", "已确认"},
+        {"status 1 with its own state", both("1", "待确认"), Read::kScripted, maybe, true, "待确认",
+         "已确认"},
+        {"only the state text changed", set("orderstatus", Value("已取消")), Read::kScripted, maybe, true,
+         "已取消", "已确认"},
+        {"no orderid", [](Value& record) { record.remove("orderid"); }, Read::kScripted, maybe, true,
+         "已确认", "已确认"},
+        {"another order's id", set("orderid", Value(kWaitingOrder)), Read::kScripted, maybe, true, "已确认",
+         "已确认"},
+        {"no status", [](Value& record) { record.remove("status"); }, Read::kScripted, maybe, true, "已确认",
+         "已确认"},
+        {"a status that is no number", both("已取消", "已取消"), Read::kScripted, maybe, true, "已确认",
+         "已确认"},
+        {"a status that is no whole number", both("4.5", "已取消"), Read::kScripted, maybe, true, "已确认",
+         "已确认"},
+        {"the read failing", nullptr, Read::kFailing, maybe, true, "已确认", "已确认"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -496,15 +510,14 @@ TEST_F(OrderDetailsTest, ACancelWhoseAnswerIsLostIsJudgedByWhatTheOrderReadAgain
         const auto open = ui::test::alerts();
         ASSERT_EQ(open.size(), 1u);
         EXPECT_EQ(open[0].message, c.told);
+        EXPECT_NE(open[0].message, OrderDetailsViewController::kCancelledMessage);
         ASSERT_TRUE(ui::test::pressAlertButton("确定"));
         EXPECT_EQ(cancelShown(), c.buttonKept);
         const std::vector<std::string> rows = ui::test::rowTexts(*detail->tableView(), 0);
         ASSERT_FALSE(rows.empty());
-        EXPECT_NE(rows[0].find(std::string("订单ID：") + kConfirmedOrder), std::string::npos) << rows[0];
-        EXPECT_NE(rows[0].find(c.stateShown), std::string::npos) << rows[0];
-        // The phone's own record follows only a cancel shown as made.
-        EXPECT_EQ(storedOrders(), std::string(kConfirmedOrder) +
-                                      (c.buttonKept ? "|已确认\n" : "|" + std::string(c.stateShown) + "\n"));
+        const std::string shown = std::string(c.stateShown);
+        EXPECT_EQ(rows[0], std::string("订单ID：") + kConfirmedOrder + (shown.empty() ? "" : " " + shown));
+        EXPECT_EQ(storedOrders(), std::string(kConfirmedOrder) + "|" + c.stateKept + "\n");
         if (c.buttonKept) {
             // The next tap sends this order's id again; the stand-in (which cancelled) refuses it.
             ASSERT_TRUE(ui::test::tapText(OrderDetailsViewController::kCancelTitle));

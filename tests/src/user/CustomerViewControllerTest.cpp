@@ -1,5 +1,6 @@
 #include "src/user/GuestTestSupport.h"
 
+#include "service/ServiceBase.h"
 #include "user/CustomerCell.h"
 
 #include <functional>
@@ -309,22 +310,249 @@ TEST_F(CustomerPickerTest, SignedInAGuestListThatIsNotAListShowsAsEmpty) {
     }
 }
 
-TEST_F(CustomerPickerTest, SignedInARefusedRenameAsksForTheListAgainAndShowsTheOldName) {
+// A new name the service refused: its words, the guests read again, and the row open again holding
+// the name typed, over that read whether it answers or fails, so the place of the done button ("确定")
+// is still the done button: the next tap there sends the name again (nothing asked: the refusal
+// changed nothing), never the row's delete.
+TEST_F(CustomerPickerTest, SignedInARefusedRenameKeepsItsRowOpenHoldingTheNameTyped) {
     signIn();
-    auto picker = openPicker();
-    server.replaceReply(kModifyGuestPath, R"({"isok":0,"msg":"修改失败"})", 1);
-    renameRow(*picker, 1, "李小明");
-    EXPECT_EQ(shownNames(*picker)[0], "李小明"); // shown at once
-    settleApp();
-    const auto renamed = sent(kModifyGuestPath);
-    ASSERT_EQ(renamed.size(), 1u);
-    EXPECT_EQ(renamed[0].form.value("gid"), "300");
-    EXPECT_EQ(renamed[0].form.value("newname"), "李小明");
-    EXPECT_EQ(renamed[0].form.value("mobile"), "10098765400");
-    EXPECT_EQ(server.requestCount(kGuestListPath), 2u);
-    EXPECT_EQ(alertMessages(), std::vector<std::string>{"修改失败"}); // the service's own alert
-    acknowledgeAlerts();
-    EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}));
+    for (const bool readFails : {false, true}) {
+        SCOPED_TRACE(readFails ? "the read after it failing" : "the read after it answering");
+        server.clearRequests();
+        auto picker = openPicker();
+        server.replaceReply(kModifyGuestPath, R"({"isok":0,"msg":"姓名含有非法字符"})", 1);
+        if (readFails)
+            server.failWithStatus(kGuestListPath, 500, 1);
+        renameRow(*picker, 1, "李小明");
+        EXPECT_EQ(shownNames(*picker)[0], "李小明"); // shown at once
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
+        settleApp();
+        const auto renamed = sent(kModifyGuestPath);
+        ASSERT_EQ(renamed.size(), 1u);
+        EXPECT_EQ(renamed[0].form.value("gid"), "300");
+        EXPECT_EQ(renamed[0].form.value("newname"), "李小明");
+        EXPECT_EQ(renamed[0].form.value("mobile"), "10098765400");
+        ASSERT_FALSE(alertMessages().empty());
+        EXPECT_EQ(alertMessages()[0], "姓名含有非法字符"); // the service's own words
+        acknowledgeAlerts();
+        EXPECT_EQ(picker->dataArray()[0]->name, "李明") << "the guest as the service has it";
+        auto cell = picker->cellForRow(1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_TRUE(cell->valueTextField().isEnabled()) << "the row open";
+        EXPECT_EQ(cell->valueTextField().text(), "李小明") << "holding the name typed";
+        EXPECT_EQ(cell->deleteButton().alpha(), 0) << "no delete where the done button stands";
+        EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李小明", "王芳"}));
+
+        // The done button sends it again, at once; the stand-in takes it this time.
+        ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+        settleApp();
+        EXPECT_TRUE(alertMessages().empty()) << "nothing asked";
+        ASSERT_EQ(sent(kModifyGuestPath).size(), 2u);
+        EXPECT_EQ(sent(kModifyGuestPath)[1].form.value("newname"), "李小明");
+        EXPECT_EQ(server.requestCount(kDeleteGuestPath), 0u);
+        EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李小明", "王芳"}));
+        EXPECT_FALSE(picker->cellForRow(1)->valueTextField().isEnabled());
+        server.withState([](booking::ServiceState& state) {
+            state.userByMobile(kGuestMember)->guests[0].name = "李明";
+            return 0;
+        });
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+    }
+}
+
+// What was typed in the picker stays on every outcome but done: an add's name in the add row, a new
+// name in its row, open, so the next tap where the done button stood sends it again. Refused, not
+// sent (the connection dropped before the service saw it), not made (a 500 from a gateway before the
+// service: the read again lacks it) and may have (the answer lost, the read again failing).
+TEST_F(CustomerPickerTest, SignedInWhatWasTypedStaysOnEveryOutcomeButDone) {
+    signIn();
+    struct Outcome {
+        const char* what;
+        std::function<void(const char* path)> script;
+    };
+    const std::vector<Outcome> outcomes = {
+        {"refused",
+         [&](const char* path) { server.replaceReply(path, R"({"isok":0,"msg":"姓名含有非法字符"})", 1); }},
+        {"not sent", [&](const char* path) { server.dropConnection(path, 1); }},
+        {"not made",
+         [&](const char* path) { server.failWith(path, 500, booking::FailBody::Json, false, 1); }},
+        {"may have",
+         [&](const char* path) {
+             server.loseReply(path, 1);
+             server.failWithStatus(kGuestListPath, 500, 1);
+         }},
+    };
+    for (const bool rename : {false, true}) {
+        for (const Outcome& o : outcomes) {
+            SCOPED_TRACE(std::string(rename ? "new name: " : "add: ") + o.what);
+            server.withState([](booking::ServiceState& state) {
+                state.userByMobile(kGuestMember)->guests = {{"300", "李明", "10098765400"},
+                                                            {"301", "王芳", "10098765401"}};
+                return 0;
+            });
+            server.clearRequests();
+            auto picker = openPicker();
+            const char* path = rename ? kModifyGuestPath : kAddGuestPath;
+            o.script(path);
+            if (rename)
+                renameFirst(*picker);
+            else
+                addNamed(*picker);
+            ASSERT_TRUE(server.waitForRequests(path, 1, 10));
+            ui::test::advance(ServiceBase::kBusyHoldSeconds);
+            settleApp();
+            acknowledgeAlerts();
+            settleApp();
+            if (rename) {
+                auto cell = picker->cellForRow(1);
+                ASSERT_NE(cell, nullptr);
+                EXPECT_TRUE(cell->valueTextField().isEnabled()) << "the row open";
+                EXPECT_EQ(cell->valueTextField().text(), "李名") << "holding the name typed";
+                EXPECT_EQ(cell->deleteButton().alpha(), 0);
+            } else {
+                EXPECT_EQ(picker->customerLabel()->text(), "张伟") << "the name kept";
+            }
+            server.clearScripts();
+            ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+            finishSlides();
+            acknowledgeAlerts();
+        }
+    }
+}
+
+// A delete or a new name the service told done shows whatever a later read of the guests brings: the
+// read after an add that lags behind the change (the stand-in's reply scripted to the guests as they
+// were), or fails.
+TEST_F(CustomerPickerTest, SignedInADeleteOrRenameToldDoneShowsWhateverALaterReadBrings) {
+    signIn();
+    struct Case {
+        const char* what;
+        bool rename;
+        bool readFails;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases = {
+        {"a delete, the read lagging", false, false, {"王芳"}},
+        {"a delete, the read failing", false, true, {"王芳"}},
+        {"a new name, the read lagging", true, false, {"李名", "王芳"}},
+        {"a new name, the read failing", true, true, {"李名", "王芳"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.withState([](booking::ServiceState& state) {
+            state.userByMobile(kGuestMember)->guests = {{"300", "李明", "10098765400"},
+                                                        {"301", "王芳", "10098765401"}};
+            return 0;
+        });
+        server.clearRequests();
+        auto picker = openPicker();
+        if (c.rename)
+            renameFirst(*picker);
+        else
+            deleteFirst(*picker);
+        settleApp();
+        acknowledgeAlerts();
+        EXPECT_EQ(shownNames(*picker), c.shown);
+        // An add, and the read after it lagging or failing.
+        if (c.readFails)
+            server.failWithStatus(kGuestListPath, 500, 1);
+        else
+            server.replaceReply(
+                kGuestListPath,
+                R"({"isok":1,"msg":"","result":[{"id":"300","name":"李明","phone":"10098765400"},)"
+                R"({"id":"301","name":"王芳","phone":"10098765401"}]})",
+                1);
+        const std::size_t reads = server.requestCount(kGuestListPath);
+        addNamed(*picker);
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) > reads; }, 10));
+        settleApp();
+        acknowledgeAlerts();
+        EXPECT_EQ(shownNames(*picker), c.shown);
+        server.clearScripts();
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+    }
+}
+
+// A change whose answer is lost and whose read again answers but leaves out a guest without an id
+// cannot show the change: the picker says it may have been made and points at opening it again, not
+// that the list failed to read (it did not), and the next press of it asks first.
+TEST_F(CustomerPickerTest, SignedInALostChangeWhoseReadLeavesOutAGuestSaysOpenAgainNotReadFailed) {
+    signIn();
+    const struct {
+        const ChangeOutcomeTable& table;
+        std::function<void(CustomerViewController&)> press;
+        const char* told;
+    } cases[] = {
+        {CustomerViewController::kAddOutcomes, addNamed, CustomerViewController::kMaybeAddedUnsettledMessage},
+        {CustomerViewController::kModifyOutcomes, renameFirst,
+         CustomerViewController::kMaybeModifiedUnsettledMessage},
+        {CustomerViewController::kDeleteOutcomes, deleteFirst,
+         CustomerViewController::kMaybeDeletedUnsettledMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table.path);
+        server.clearRequests();
+        auto picker = openPicker();
+        server.loseReply(c.table.path, 1);
+        server.replaceReply(
+            kGuestListPath,
+            R"({"isok":1,"msg":"","result":[{"id":"300","name":"李明","phone":"10098765400"},)"
+            R"({"name":"王芳","phone":"10098765401"}]})",
+            1);
+        c.press(*picker);
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.told});
+        for (const std::string& message : alertMessages())
+            EXPECT_EQ(message.find("列表刷新失败"), std::string::npos);
+        acknowledgeAlerts();
+        server.clearScripts();
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+        server.withState([](booking::ServiceState& state) {
+            state.userByMobile(kGuestMember)->guests = {{"300", "李明", "10098765400"},
+                                                        {"301", "王芳", "10098765401"}};
+            return 0;
+        });
+    }
+}
+
+// After "may have been added / changed / deleted" (the answer lost, the guests unreadable), only the
+// same change asks first: an add of another name, a new name or a delete of another guest goes out at
+// once.
+TEST_F(CustomerPickerTest, SignedInAfterAChangeThatMayHaveBeenMadeAnotherChangeGoesOutAtOnce) {
+    signIn();
+    const auto addOther = [](CustomerViewController& picker) {
+        picker.customerLabel()->setText("");
+        fill(*picker.customerLabel(), "王五");
+        addAgain(picker);
+    };
+    const auto renameSecond = [](CustomerViewController& picker) { renameRow(picker, 2, "王方"); };
+    const auto deleteSecond = [](CustomerViewController& picker) {
+        ASSERT_TRUE(ui::test::tap(picker.cellForRow(2)->deleteButton()));
+    };
+    const ChangePresses cases[] = {
+        {"add", CustomerViewController::kAddOutcomes, addNamed, addOther},
+        {"new name", CustomerViewController::kModifyOutcomes, renameFirst, renameSecond},
+        {"delete", CustomerViewController::kDeleteOutcomes, deleteFirst, deleteSecond},
+    };
+    for (const ChangePresses& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        auto picker = openPicker();
+        pressMadeAnswerLost(*picker, c.table, c.press);
+        const std::size_t sent = server.requestCount(c.table.path);
+        c.pressAgain(*picker);
+        ASSERT_TRUE(server.waitForRequests(c.table.path, sent + 1, 10)) << "nothing asked";
+        settleApp();
+        for (const std::string& message : alertMessages())
+            EXPECT_NE(message, c.table.askAgain);
+        acknowledgeAlerts();
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+    }
 }
 
 TEST_F(CustomerPickerTest, SignedInARefusedDeleteBringsTheGuestBack) {
@@ -341,7 +569,7 @@ TEST_F(CustomerPickerTest, SignedInARefusedDeleteBringsTheGuestBack) {
 
 // A delete or a new name shown at once, refused or with no outcome known, whose read of the guests
 // afterwards fails too: the guests show as they were read last, never a change the service may not
-// have made.
+// have made; a new name's row stays open holding the name typed, for another try.
 TEST_F(CustomerPickerTest, SignedInAChangeWhoseGuestsCannotBeReadAgainShowsThemAsLastRead) {
     signIn();
     struct Case {
@@ -370,7 +598,11 @@ TEST_F(CustomerPickerTest, SignedInAChangeWhoseGuestsCannotBeReadAgainShowsThemA
         ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
         settleApp();
         acknowledgeAlerts();
-        EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}));
+        // The guests as last read; a new name's row open, holding the name typed.
+        ASSERT_EQ(picker->dataArray().size(), 2u);
+        EXPECT_EQ(picker->dataArray()[1]->name, "王芳");
+        EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", c.rename ? "王方" : "王芳"}));
+        EXPECT_EQ(picker->cellForRow(2)->valueTextField().isEnabled(), c.rename);
         ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
         finishSlides();
     }

@@ -437,7 +437,7 @@ TEST_F(FrequentGuestsTest, ADeleteWhoseAnswerIsLostReadsTheGuestsAgain) {
 TEST_F(FrequentGuestsTest, ADeleteAfterTheListFailedToReadIsNeverClaimedByTheOldList) {
     struct Case {
         const char* what;
-        bool deletedBefore; // an earlier delete, told done, whose read afterwards failed
+        bool deletedBefore; // the guest gone from the service already, the list not read whole since
         bool reaches;       // the press reaches the service (its answer lost), else it is dropped unseen
         const char* told;
     };
@@ -445,7 +445,7 @@ TEST_F(FrequentGuestsTest, ADeleteAfterTheListFailedToReadIsNeverClaimedByTheOld
         {"the list read whole, the press reaching", false, true, "删除成功"},
         {"the list read whole, the press dropped", false, false,
          MyChangZhuPeopleViewController::kNotDeletedMessage},
-        {"deleted before, the list unread, the press dropped", true, false,
+        {"gone before, the list not read whole, the press dropped", true, false,
          MyChangZhuPeopleViewController::kDeleteOutcomes.alreadyThere},
     };
     const std::vector<booking::Guest> seeded = server.withState(
@@ -459,16 +459,14 @@ TEST_F(FrequentGuestsTest, ADeleteAfterTheListFailedToReadIsNeverClaimedByTheOld
         });
         auto list = openList();
         if (c.deletedBefore) {
-            ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kDeleteTagBase)));
-            ASSERT_TRUE(support::spinMainUntil([&] { return !alertMessages().empty(); }, 10));
-            EXPECT_EQ(alertMessages(), std::vector<std::string>{"删除成功"});
-            const std::size_t reads = server.requestCount(kGuestListPath);
-            server.failWith(kGuestListPath, 500, booking::FailBody::Json, false, 1);
-            pressOk();
-            ASSERT_TRUE(
-                support::spinMainUntil([&] { return server.requestCount(kGuestListPath) > reads; }, 10));
-            settleApp();
-            acknowledgeAlerts();
+            // Deleted elsewhere (a delete told done here takes its row away at once), and the list's
+            // last read failed, leaving the rows on show as they were.
+            server.withState([](booking::ServiceState& state) {
+                auto& guests = state.userByMobile(kGuestMember)->guests;
+                guests.erase(guests.begin());
+                return 0;
+            });
+            list->setGuestsReadWhole(false);
             ASSERT_EQ(guestRows(*list).size(), 2u) << "the rows as last read";
         }
         if (c.reaches)
@@ -557,7 +555,7 @@ TEST_F(FrequentGuestsTest, DeletingAsksNothingAndTheListComesAgainAfterTheMessag
     EXPECT_EQ(deleted[0].form.value("gid"), "300");
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"删除成功"});
     EXPECT_EQ(server.requestCount(kGuestListPath), 0u);
-    EXPECT_EQ(guestRows(*list).size(), 2u);
+    EXPECT_EQ(guestRows(*list), std::vector<std::string>{"王芳 10098765401"}) << "the row goes with the word";
     pressOk();
     settleApp();
     EXPECT_EQ(server.requestCount(kGuestListPath), 1u);
@@ -571,6 +569,277 @@ TEST_F(FrequentGuestsTest, DeletingAsksNothingAndTheListComesAgainAfterTheMessag
     settleApp();
     EXPECT_TRUE(guestRows(*list).empty());
     EXPECT_EQ(list->guestTableView().frame().size.height, 0);
+}
+
+// A delete or a rename the service told done shows, whatever the read of the guests after it brings:
+// a read that fails, or one that lags behind the change (the stand-in's reply scripted to the guests
+// as they were). The delete's row goes with its 「删除成功」; the rename form's return reads the guests
+// once, with at most one alert when that read fails.
+TEST_F(FrequentGuestsTest, ADeleteOrRenameToldDoneShowsWhateverTheReadAfterItBrings) {
+    enum class Change { kDelete, kRename };
+    enum class Read { kFails, kLags, kAnswers };
+    struct Case {
+        const char* what;
+        Change change;
+        Read read;
+        std::vector<std::string> rows;
+    };
+    const std::vector<std::string> deleted = {"王芳 10098765401"};
+    const std::vector<std::string> renamed = {"李明 10098765400", "王小芳 10020001111"};
+    const std::vector<Case> cases = {
+        {"a delete, the read failing", Change::kDelete, Read::kFails, deleted},
+        {"a delete, the read lagging", Change::kDelete, Read::kLags, deleted},
+        {"a delete, the read answering", Change::kDelete, Read::kAnswers, deleted},
+        {"a rename, the read failing", Change::kRename, Read::kFails, renamed},
+        {"a rename, the read lagging", Change::kRename, Read::kLags, renamed},
+        {"a rename, the read answering", Change::kRename, Read::kAnswers, renamed},
+    };
+    const std::string asBefore =
+        R"({"isok":1,"msg":"","result":[{"id":"300","name":"李明","phone":"10098765400"},)"
+        R"({"id":"301","name":"王芳","phone":"10098765401"}]})";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.withState([](booking::ServiceState& state) {
+            state.userByMobile(kGuestMember)->guests = {{"300", "李明", "10098765400"},
+                                                        {"301", "王芳", "10098765401"}};
+            return 0;
+        });
+        auto list = openList();
+        server.clearRequests();
+        const auto scriptRead = [&] {
+            if (c.read == Read::kFails)
+                server.failWith(kGuestListPath, 500, booking::FailBody::Json, false, 1);
+            else if (c.read == Read::kLags)
+                server.replaceReply(kGuestListPath, asBefore, 1);
+        };
+        if (c.change == Change::kDelete) {
+            ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kDeleteTagBase)));
+            settleApp();
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{"删除成功"});
+            EXPECT_EQ(guestRows(*list), c.rows) << "the row goes with the service's word";
+            scriptRead();
+            pressOk();
+        } else {
+            ASSERT_TRUE(
+                ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kEditTagBase + 1)));
+            finishSlides();
+            auto form = std::dynamic_pointer_cast<ModifPeopleViewController>(top());
+            ASSERT_NE(form, nullptr);
+            form->textField0().setText("王小芳");
+            form->textField1().setText("10020001111");
+            ASSERT_TRUE(tapAction(*form, "submit"));
+            settleApp();
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{"修改成功"});
+            scriptRead();
+            pressOk();
+        }
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 1; }, 10));
+        ui::test::advance(ServiceBase::kBusyHoldSeconds);
+        settleApp();
+        EXPECT_EQ(top(), list);
+        EXPECT_EQ(server.requestCount(kGuestListPath), 1u) << "one read for the return";
+        EXPECT_EQ(alertMessages().size(), c.read == Read::kFails ? 1u : 0u);
+        acknowledgeAlerts();
+        EXPECT_EQ(guestRows(*list), c.rows);
+        server.clearScripts();
+        ASSERT_TRUE(tapAction(*list, "back"));
+        finishSlides();
+    }
+}
+
+// After 「可能已…」 (the answer lost, the guests unreadable), only the same change asks first: the add
+// form asks before the same name goes out again, never before another name; the user centre's delete
+// asks nothing, for the same guest or another (a delete by id harms nothing twice).
+TEST_F(FrequentGuestsTest, AfterAChangeThatMayHaveBeenMadeOnlyTheSameChangeAsksFirst) {
+    auto list = openList();
+    struct Case {
+        const char* what;
+        const char* name; // typed for the second press
+        bool asks;
+    };
+    for (const Case& c : {Case{"the same name", "赵六", true}, Case{"another name", "王五", false}}) {
+        SCOPED_TRACE(c.what);
+        server.clearRequests();
+        auto form = pushScreen<AddPeopleViewController>(
+            AddPeopleViewController::kClassName,
+            ScreenValues().set("listedGuests", list->cellArray()).set("guestsReadWhole", Value(true)));
+        server.loseReply(kAddGuestPath, 1);
+        server.failWithStatus(kGuestListPath, 500, 1);
+        fill(form->textField0(), "10020138000");
+        fill(form->textField1(), "赵六");
+        ASSERT_TRUE(tapAction(*form, "submit"));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 1; }, 10));
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{AddPeopleViewController::kMaybeAddedMessage});
+        acknowledgeAlerts();
+        EXPECT_EQ(form->textField1().text(), "赵六") << "the name kept";
+        form->textField1().setText(c.name);
+        ASSERT_TRUE(tapAction(*form, "submit"));
+        settleApp();
+        if (c.asks) {
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{AddPeopleViewController::kOutcomes.askAgain});
+            EXPECT_EQ(server.requestCount(kAddGuestPath), 1u);
+            ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+            settleApp();
+            ASSERT_TRUE(tapAction(*form, "back"));
+        } else {
+            ASSERT_TRUE(server.waitForRequests(kAddGuestPath, 2, 10));
+            EXPECT_EQ(sent(kAddGuestPath).back().form.value("name"), "王五");
+            settleApp();
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{"添加成功"});
+            pressOk();
+        }
+        finishSlides();
+        EXPECT_EQ(top(), list);
+        acknowledgeAlerts();
+    }
+
+    // The list keeps what may have been made for the forms it opens: an add form opened again asks
+    // before the same name, never before another.
+    server.clearRequests();
+    server.clearScripts();
+    const auto openAddForm = [&] {
+        EXPECT_TRUE(ui::test::tapRow(list->addTableView(), {0, 0}));
+        finishSlides();
+        return std::dynamic_pointer_cast<AddPeopleViewController>(top());
+    };
+    {
+        auto form = openAddForm();
+        ASSERT_NE(form, nullptr);
+        server.loseReply(kAddGuestPath, 1);
+        server.failWithStatus(kGuestListPath, 500, 1);
+        fill(form->textField0(), "10020138000");
+        fill(form->textField1(), "孙七");
+        ASSERT_TRUE(tapAction(*form, "submit"));
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 1; }, 10));
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{AddPeopleViewController::kMaybeAddedMessage});
+        acknowledgeAlerts();
+        server.failWithStatus(kGuestListPath, 500, 1);
+        ASSERT_TRUE(tapAction(*form, "back"));
+        finishSlides();
+        acknowledgeAlerts();
+    }
+    for (const Case& c : {Case{"the same name, a form opened again", "孙七", true},
+                          Case{"another name, a form opened again", "周八", false}}) {
+        SCOPED_TRACE(c.what);
+        auto form = openAddForm();
+        ASSERT_NE(form, nullptr);
+        const std::size_t sentBefore = server.requestCount(kAddGuestPath);
+        fill(form->textField0(), "10020138000");
+        fill(form->textField1(), c.name);
+        ASSERT_TRUE(tapAction(*form, "submit"));
+        settleApp();
+        if (c.asks) {
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{AddPeopleViewController::kOutcomes.askAgain});
+            EXPECT_EQ(server.requestCount(kAddGuestPath), sentBefore);
+            ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+            settleApp();
+            ASSERT_TRUE(tapAction(*form, "back"));
+        } else {
+            ASSERT_TRUE(server.waitForRequests(kAddGuestPath, sentBefore + 1, 10));
+            settleApp();
+            EXPECT_EQ(alertMessages(), std::vector<std::string>{"添加成功"});
+            pressOk();
+        }
+        finishSlides();
+        acknowledgeAlerts();
+        EXPECT_EQ(top(), list);
+    }
+
+    // The list's delete: its outcome unknown and its read failing, then a delete of the same guest and
+    // of another: each goes out at once.
+    server.clearRequests();
+    server.clearScripts();
+    ASSERT_TRUE(tapAction(*list, "back"));
+    finishSlides();
+    list = openList();
+    server.loseReply(kDeleteGuestPath, 1);
+    server.failWithStatus(kGuestListPath, 500, 1);
+    ASSERT_TRUE(ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kDeleteTagBase + 1)));
+    ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 1; }, 10));
+    settleApp();
+    EXPECT_EQ(alertMessages(),
+              std::vector<std::string>{MyChangZhuPeopleViewController::kMaybeDeletedMessage});
+    acknowledgeAlerts();
+    for (int row : {1, 0}) {
+        SCOPED_TRACE(row);
+        const std::size_t before = server.requestCount(kDeleteGuestPath);
+        const std::size_t rows = guestRows(*list).size();
+        if (static_cast<std::size_t>(row) >= rows)
+            continue;
+        ASSERT_TRUE(
+            ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kDeleteTagBase + row)));
+        ASSERT_TRUE(server.waitForRequests(kDeleteGuestPath, before + 1, 10)) << "no question";
+        settleApp();
+        acknowledgeAlerts();
+        settleApp();
+    }
+}
+
+// What was typed in the user centre's add and edit forms stays on every outcome but done: refused,
+// not sent, not made (the read again lacks it) and may have (the read again failing) each leave the
+// form on top holding both fields.
+TEST_F(FrequentGuestsTest, TheGuestFormsKeepWhatWasTypedOnEveryOutcomeButDone) {
+    enum class Form { kAdd, kEdit };
+    struct Outcome {
+        const char* what;
+        std::function<void(const char* path)> script;
+        std::size_t reads; // the guests read after it
+    };
+    const std::vector<Outcome> outcomes = {
+        {"refused",
+         [&](const char* path) { server.replaceReply(path, R"({"isok":0,"msg":"姓名含有非法字符"})", 1); },
+         0},
+        {"not sent", [&](const char* path) { server.dropConnection(path, 1); }, 0},
+        {"not made (a 500 before the service)",
+         [&](const char* path) { server.failWithStatus(path, 500, 1); }, 1},
+        {"may have (the answer lost, the read failing)",
+         [&](const char* path) {
+             server.loseReply(path, 1);
+             server.failWithStatus(kGuestListPath, 500, 1);
+         },
+         1},
+    };
+    auto list = openList();
+    for (Form which : {Form::kAdd, Form::kEdit}) {
+        for (const Outcome& o : outcomes) {
+            SCOPED_TRACE(std::string(which == Form::kAdd ? "add: " : "edit: ") + o.what);
+            server.clearRequests();
+            std::shared_ptr<GuestFormViewController> form;
+            const char* path = which == Form::kAdd ? kAddGuestPath : kModifyGuestPath;
+            if (which == Form::kAdd) {
+                form = pushScreen<AddPeopleViewController>(AddPeopleViewController::kClassName,
+                                                           ScreenValues()
+                                                               .set("listedGuests", list->cellArray())
+                                                               .set("guestsReadWhole", Value(true)));
+            } else {
+                ASSERT_TRUE(
+                    ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kEditTagBase + 1)));
+                finishSlides();
+                form = std::dynamic_pointer_cast<GuestFormViewController>(top());
+            }
+            ASSERT_NE(form, nullptr);
+            form->textField0().setText(which == Form::kAdd ? "10020001111" : "王小芳");
+            form->textField1().setText(which == Form::kAdd ? "王小芳" : "10020001111");
+            o.script(path);
+            ASSERT_TRUE(tapAction(*form, "submit"));
+            ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(path) >= 1; }, 10));
+            ASSERT_TRUE(
+                support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= o.reads; }, 10));
+            ui::test::advance(ServiceBase::kBusyHoldSeconds);
+            settleApp();
+            EXPECT_FALSE(alertMessages().empty()) << "the outcome is told";
+            acknowledgeAlerts();
+            EXPECT_EQ(top(), form) << "the form stays";
+            EXPECT_EQ(form->textField0().text(), which == Form::kAdd ? "10020001111" : "王小芳");
+            EXPECT_EQ(form->textField1().text(), which == Form::kAdd ? "王小芳" : "10020001111");
+            server.clearScripts();
+            ASSERT_TRUE(tapAction(*form, "back"));
+            finishSlides();
+            acknowledgeAlerts();
+        }
+    }
 }
 
 // A list whose reply holds entries that are not guests (no object, or an

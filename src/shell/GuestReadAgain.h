@@ -29,7 +29,8 @@ public:
         std::vector<std::string> ids;
         bool whole{false};
     };
-    // From the guests as the service gave them ({"id", "name", "phone"} each).
+    // From the guests as the service gave them ({"id", "name", "phone"} each); `whole` as the screen
+    // read them, and never with a guest that names no id.
     static Before before(const core::Value& guests, bool whole);
 
     GuestReadAgain() = delete;

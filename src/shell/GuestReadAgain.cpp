@@ -1,4 +1,4 @@
-#include "user/GuestReadAgain.h"
+#include "shell/GuestReadAgain.h"
 
 #include "core/ValueText.h"
 
@@ -18,8 +18,12 @@ bool holds(const core::Value& guest, const GuestReadAgain::Details& details) {
 GuestReadAgain::Before GuestReadAgain::before(const core::Value& guests, bool whole) {
     Before made;
     made.whole = whole && guests.isArray();
-    for (std::size_t i = 0; guests.isArray() && i < guests.size(); ++i)
+    for (std::size_t i = 0; guests.isArray() && i < guests.size(); ++i) {
         made.ids.push_back(core::textOrEmpty(guests.at(i)["id"]));
+        // A guest without an id may be the one a change finds: the list cannot show it was not there.
+        if (made.ids.back().empty())
+            made.whole = false;
+    }
     return made;
 }
 
