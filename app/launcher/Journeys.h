@@ -36,6 +36,13 @@ struct Journey {
     // Steps on the phone's home before the app first launches (remember-login).
     std::vector<std::string> beforeLaunch{};
     JourneyNeeds needs{};
+    // What of the service its steps change (kept, or taken back again by a later step) and what of
+    // it they lean on, each named by its kind and owner: "guest 周婷 of member 10012345601", "rooms
+    // of plan 4 of hotel 1", "stay photos of member 10012345601", "reviews of member 10012345601".
+    // A journey whose failure meets what an earlier run leaves names the journeys whose changes
+    // are among what it leans on, of the kind the failure shows.
+    std::vector<std::string> changes{};
+    std::vector<std::string> leansOn{};
 };
 
 class Journeys final {

@@ -35,9 +35,11 @@ std::string withoutPadding(const std::string& text) {
 void SampleDataHints::stepEnded(int step, const std::vector<booking::LoggedRequest>& requests, bool signedIn,
                                 const std::string& alert) {
     static const std::string login = Constants().userLogin();
+    // An alert still on show from an earlier step is told with the step where it first showed.
+    const bool stillShown = !alert.empty() && alert == m_alert;
     m_alert = alert;
     for (const Refusal& refusal : kRefusalsOfAnEarlierRun)
-        if (alert.find(refusal.words) != std::string::npos) {
+        if (!stillShown && alert.find(refusal.words) != std::string::npos) {
             m_leftBehind = std::string(refusal.left) + ", as the alert of step " + std::to_string(step) +
                            " says: " + alert;
             break;

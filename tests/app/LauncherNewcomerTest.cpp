@@ -547,9 +547,10 @@ TEST(LauncherNewcomerTest, AJourneyThatChangesTheServiceSaysSoWhenItFailsOnAKept
 }
 
 // A journey that adds a guest meets the name already there (as a run cut short, or another journey
-// adding that name, leaves it): it fails where the refusal happened, at the list it expects after the
-// add's alert (it once went on with the typed name still in the field and failed a step later with no
-// reason), and the hint quotes the refusal and names who may have left it.
+// adding that name, leaves it): it fails where the refusal happened, at the service's answer it
+// expects right after the add (it once went on with the typed name still in the field and failed a
+// step later with no reason, then two steps later at the list), and the hint quotes the refusal and
+// names who may have left it.
 TEST(LauncherNewcomerTest, ARefusalAnEarlierRunCausesFailsWhereItHappenedAndSaysSo) {
     struct Row {
         const char* journey;
@@ -584,12 +585,10 @@ TEST(LauncherNewcomerTest, ARefusalAnEarlierRunCausesFailsWhereItHappenedAndSays
         EXPECT_EQ(run.status, Launcher::kStepFailed);
         const std::vector<std::string> said = lines(run.err);
         ASSERT_FALSE(said.empty()) << run.err;
-        // The step after the alert's button: the list, not its new row.
-        EXPECT_NE(said[0].find(": expected \"MyChangZhuPeopleViewController\" is not on the screen"),
-                  std::string::npos)
-            << run.err;
+        // The step after the add: its answer, not the list after the alert's button.
+        EXPECT_NE(said[0].find(": expected \"添加成功\" is not on the screen"), std::string::npos) << run.err;
         const std::string alertStep =
-            std::to_string(std::stoi(said[0].substr(said[0].find("step ") + 5)) - 2);
+            std::to_string(std::stoi(said[0].substr(said[0].find("step ") + 5)) - 1);
         const std::string left =
             "lirvo: the failure meets what an earlier run leaves (a guest already there, as "
             "the alert of step " +

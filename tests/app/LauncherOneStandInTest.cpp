@@ -137,5 +137,84 @@ TEST(LauncherOneStandInTest, AJourneyAfterOneThatChangedWhatItLeansOnPassesOrNam
     EXPECT_GE(failed, 4);
 }
 
+// The journeys that change the service (each runs against --service).
+std::vector<std::string> changers() {
+    std::vector<std::string> names;
+    for (const Journey& journey : Journeys::all())
+        if (!journey.changes.empty())
+            names.push_back(journey.name);
+    return names;
+}
+
+// The step numbers of a transcript's headers ("== 17. tap-at 290 96 == ..."), each with its lines.
+std::vector<std::pair<int, std::vector<std::string>>> stepsOf(const std::string& transcript) {
+    std::vector<std::pair<int, std::vector<std::string>>> steps;
+    static const std::regex header("^== ([0-9]+)\\. .*");
+    for (const std::string& line : lines(transcript)) {
+        std::smatch match;
+        if (std::regex_match(line, match, header))
+            steps.push_back({std::stoi(match[1]), {}});
+        else if (!steps.empty())
+            steps.back().second.push_back(line);
+    }
+    return steps;
+}
+
+// Each journey that changes the service, run twice on one stand-in, the first run's calls that alter
+// or take back what it added refused (as a run cut short before them leaves it): the second run
+// passes, or fails where what the first left shows (the alert of a refusal, a plan row without its
+// book button, a count of photos, a stay no longer waiting) or at the very next step, never steps
+// later on a field still holding what was typed; and its hint names the step where that first
+// showed. (`booking-guests` failed at step 19 on the guest its add at step 17 was refused, the hint
+// naming step 19; `account` two steps after its add.)
+class ChangerTwice : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ChangerTwice, FailsWhereWhatTheFirstRunLeftShows) {
+    const std::string journey = GetParam();
+    booking::BookingServer server;
+    ASSERT_TRUE(server.start());
+    for (const char* path :
+         {"/v20/userModifyCommonGuest.php", "/v20/userDelCommonGuest.php", "/v20/CancelOrder.php"})
+        server.failWithStatus(path, 503);
+    const std::string options = "--journey " + journey + " --service " + server.baseAddress();
+    runLauncher(options);
+    server.clearScripts();
+    const LauncherRun run = runLauncher(options);
+    if (run.status == 0)
+        return;
+    ASSERT_EQ(run.status, Launcher::kStepFailed) << run.err;
+    const std::vector<std::string> said = lines(run.err);
+    ASSERT_EQ(said.size(), 2u) << run.err;
+    std::smatch failure;
+    ASSERT_TRUE(std::regex_search(said[0], failure, std::regex("^lirvo: step ([0-9]+): "))) << said[0];
+    const int failed = std::stoi(failure[1]);
+    const std::string& hint = said[1];
+    EXPECT_NE(hint.find("an earlier run of " + journey + " itself"), std::string::npos) << hint;
+    std::smatch shown;
+    int shownAt = 0;
+    if (std::regex_search(hint, shown, std::regex("as the alert of step ([0-9]+) says: ([^)]*)\\)"))) {
+        shownAt = std::stoi(shown[1]);
+        // The step where that alert first showed.
+        const std::string alert = "alert: " + shown[2].str();
+        int first = 0;
+        for (const auto& [step, stepLines] : stepsOf(run.out))
+            if (first == 0 && std::any_of(stepLines.begin(), stepLines.end(),
+                                          [&](const std::string& line) { return line.rfind(alert, 0) == 0; }))
+                first = step;
+        EXPECT_EQ(shownAt, first) << hint << "\n" << run.out;
+    } else {
+        ASSERT_TRUE(std::regex_search(hint, shown, std::regex(" at step ([0-9]+)\\)"))) << hint;
+        shownAt = std::stoi(shown[1]);
+    }
+    EXPECT_TRUE(failed == shownAt || failed == shownAt + 1)
+        << "failed at step " << failed << ", what the first run left showed at step " << shownAt << "\n"
+        << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, ChangerTwice, ::testing::ValuesIn(changers()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return asTestName(info.param);
+                         });
+
 } // namespace
 } // namespace lirvo::launcher
