@@ -74,17 +74,17 @@ struct ServiceUse {
     std::vector<std::string> leansOn;
 };
 const ServiceUse kServiceUses[] = {
-    {"account", {"guest 张伟 of member 10012345601"}, {"guest 张伟 of member 10012345601"}},
-    {"photos", {"stay photos of member 10012345601"}, {"stay photos of member 10012345601"}},
-    {"my-comments", {"reviews of member 10012345601"}, {"reviews of member 10012345601"}},
-    {"booking", {"rooms of plan 4 of hotel 1"}, {"rooms of plan 4 of hotel 1"}},
+    {"account", {"the guest 张伟 of member 10012345601"}, {"the guest 张伟 of member 10012345601"}},
+    {"photos", {"the stay photos of member 10012345601"}, {"the stay photos of member 10012345601"}},
+    {"my-comments", {"the reviews of member 10012345601"}, {"the reviews of member 10012345601"}},
+    {"booking", {"the rooms of plan 4 of hotel 1"}, {"the rooms of plan 4 of hotel 1"}},
     {"booking-guests",
-     {"guest 周婷 of member 10012345601"},
-     {"guest 周婷 of member 10012345601", "rooms of plan 4 of hotel 1"}},
-    {"frequent-guests", {"guest 张伟 of member 10012345603"}, {"guest 张伟 of member 10012345603"}},
-    {"guarantee", {"rooms of plan 3 of hotel 1"}, {"rooms of plan 3 of hotel 1"}},
-    {"saved-card", {"rooms of plan 3 of hotel 4"}, {"rooms of plan 3 of hotel 4"}},
-    {"booking-refused", {}, {"rooms of plan 3 of hotel 4"}},
+     {"the guest 周婷 of member 10012345601"},
+     {"the guest 周婷 of member 10012345601", "the rooms of plan 4 of hotel 1"}},
+    {"frequent-guests", {"the guest 张伟 of member 10012345603"}, {"the guest 张伟 of member 10012345603"}},
+    {"guarantee", {"the rooms of plan 3 of hotel 1"}, {"the rooms of plan 3 of hotel 1"}},
+    {"saved-card", {"the rooms of plan 3 of hotel 4"}, {"the rooms of plan 3 of hotel 4"}},
+    {"booking-refused", {}, {"the rooms of plan 3 of hotel 4"}},
 };
 
 // The journeys that assume the booking stand-in's sample data, one a line: they sign in as its

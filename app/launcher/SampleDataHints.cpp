@@ -1,5 +1,6 @@
 #include "launcher/SampleDataHints.h"
 
+#include "launcher/Journeys.h"
 #include "launcher/SampleData.h"
 #include "service/Constants.h"
 
@@ -21,6 +22,19 @@ constexpr Refusal kRefusalsOfAnEarlierRun[] = {
     {"该常用入住人已存在", "a guest already there"},
     {"已满房", "a room booked out"},
     {"房间已满", "a room booked out"},
+};
+
+// What an earlier run leaves, as leftByAnEarlierRun starts telling it, and the kind of change
+// that leaves it.
+struct LeftByKind {
+    const char* left;
+    const char* kind;
+};
+constexpr LeftByKind kLeftByKinds[] = {
+    {"a guest already there", kServiceKinds[0]},
+    {"a room booked out", kServiceKinds[1]},
+    {"photos uploaded", kServiceKinds[2]},
+    {"a review written", kServiceKinds[3]},
 };
 
 std::string withoutPadding(const std::string& text) {
@@ -58,6 +72,13 @@ void SampleDataHints::stepEnded(int step, const std::vector<booking::LoggedReque
         else
             m_refused = RefusedLogin{request.params().value("mobile"), step, alert};
     }
+}
+
+std::string SampleDataHints::changeKindOf(const std::string& left) {
+    for (const LeftByKind& entry : kLeftByKinds)
+        if (left.rfind(entry.left, 0) == 0)
+            return entry.kind;
+    return {};
 }
 
 std::vector<std::string> SampleDataHints::linesFor(const Command& command, bool otherService) const {

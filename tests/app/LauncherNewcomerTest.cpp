@@ -519,7 +519,8 @@ TEST(LauncherNewcomerTest, TheJourneyListSaysWhatEachNeedsOfAService) {
 // A journey that books a room runs once against a service kept running; the second run meets the
 // room booked out (guarantee takes the first hotel's one guaranteed room), and its failure says the
 // condition that may hold: an earlier journey changed what it relies on, an earlier run of itself or
-// one of those that change the service and sign in as its member or book its plan, each named.
+// one of those that book the same plan, each named (not `booking`, which signs in as its member and
+// books another plan).
 TEST(LauncherNewcomerTest, AJourneyThatChangesTheServiceSaysSoWhenItFailsOnAKeptOne) {
     booking::BookingServer server;
     ASSERT_TRUE(server.start());
@@ -540,8 +541,8 @@ TEST(LauncherNewcomerTest, AJourneyThatChangesTheServiceSaysSoWhenItFailsOnAKept
               "shows no book button at step " +
                   step + "): if the service at " + server.baseAddress() +
                   " is the booking stand-in and an earlier journey changed what guarantee relies on "
-                  "(an earlier run of guarantee itself; booking, which leans on its member "
-                  "10012345602), start it again (scripts/run --serve) and run the journey again");
+                  "(an earlier run of guarantee itself), start it again (scripts/run --serve) and run the "
+                  "journey again");
     // Against the stand-in of this process every run starts fresh.
     EXPECT_EQ(runLauncher("--journey guarantee").status, 0);
 }
@@ -558,11 +559,8 @@ TEST(LauncherNewcomerTest, ARefusalAnEarlierRunCausesFailsWhereItHappenedAndSays
         const char* changers; // who the hint names
     };
     const Row rows[] = {
-        {"account", "10012345601",
-         "an earlier run of account itself cut short; photos, which leans on its member 10012345601; "
-         "my-comments, which leans on its member 10012345601; booking-guests, which leans on its member "
-         "10012345601"},
-        // No journey that changes the service signs in as its member.
+        // Not photos, my-comments nor booking-guests, which sign in as its member but add no 张伟.
+        {"account", "10012345601", "an earlier run of account itself cut short"},
         {"frequent-guests", "10012345603", "an earlier run of frequent-guests itself cut short"},
     };
     for (const Row& row : rows) {
