@@ -823,7 +823,8 @@ TEST(LauncherNewcomerTest, TheFieldBeingEditedIsAmongTheScreensLines) {
 
 // A field with neither a placeholder nor a row's title is named by what it holds, or when empty by
 // its row as `rows:` counts them (the guest's name once showed as "a field at 160 100"); a table whose
-// rows show no text says how many it has (it once printed an empty "rows: " line).
+// rows show no text says how many it has and why (it once printed an empty "rows: " line; the list
+// under the map, "4 rows, no text").
 TEST(LauncherNewcomerTest, AnUnnamedFieldIsNamedByWhatItHoldsAndTextlessRowsAreCounted) {
     const LauncherRun guests = runLauncher("--journey frequent-guests");
     ASSERT_EQ(guests.status, 0) << guests.err;
@@ -843,23 +844,24 @@ TEST(LauncherNewcomerTest, AnUnnamedFieldIsNamedByWhatItHoldsAndTextlessRowsAreC
     }
     const LauncherRun road = runLauncher("");
     ASSERT_EQ(road.status, 0) << road.err;
-    EXPECT_TRUE(hasLine(road.out, "rows: 4 rows, no text")) << road.out;
+    EXPECT_TRUE(hasLine(road.out, "rows: 4 rows, covered by UIView")) << road.out;
     for (const std::string& line : lines(road.out + guests.out))
         EXPECT_NE(line, "rows: ");
 }
 
 // `rows:` numbers each row as the row commands count it, from its section's first row and not from
 // the first row in view: after the detail scrolled, `book-plan 4` books the row numbered 4 (it once
-// booked the third row shown, as `rows:` listed them from 1). An empty row shows as "(empty)" (it
-// once printed as nothing), and a search bar being edited is named as one, not by a point.
+// booked the third row shown, as `rows:` listed them from 1). A row past the screen's edge shows as
+// "(cut off)" (it once printed as nothing, then as "(empty)"), and a search bar being edited is named as one,
+// not by a point.
 TEST(LauncherNewcomerTest, RowsAreNumberedAsTheRowCommandsCountThem) {
     const LauncherRun booking = runLauncher("--journey booking");
     ASSERT_EQ(booking.status, 0) << booking.err;
     const std::string out = unwrapped(booking.out);
-    // The hotel list: one section, its rows from 1, the empty last row (the list's end).
+    // The hotel list: one section, its rows from 1, the last one past the screen's edge.
     const std::string list = lineStarting(lastStepOf(out, "tap [selSearchButton:]"), "rows: ");
     EXPECT_EQ(list.rfind("rows: 1. 曦湾度假(北京松涛店) 788 ￥ ", 0), 0u) << list;
-    EXPECT_NE(list.find(" | 7. (empty)"), std::string::npos) << list;
+    EXPECT_NE(list.find(" | 7. (cut off)"), std::string::npos) << list;
     // The detail scrolled: its plans (the second section) from their second row; the row numbered 4
     // is the one book-plan 4 books.
     const std::string detail = lineStarting(lastStepOf(out, "scroll-to-end"), "rows: ");
@@ -880,6 +882,26 @@ TEST(LauncherNewcomerTest, RowsAreNumberedAsTheRowCommandsCountThem) {
     ASSERT_EQ(keyword.status, 0) << keyword.err;
     EXPECT_EQ(lineStarting(screenInForce(keyword.out, lastStepOf(keyword.out, "type \"揽月\"")), "editing: "),
               "editing: \"请输入酒店位置关键词\" (keyboard up, its return key: search)");
+}
+
+// `rows:` says "(empty)" only for a row that holds no text: a row whose texts lie under another view
+// is covered, naming it, and one whose texts lie past the screen's edge is cut off, each after what
+// of it shows. (The nearby list under its distance menu read `1. (empty)` for a hotel under the
+// menu and `7. (empty)` for the hotel past the bottom.)
+TEST(LauncherNewcomerTest, RowsSayWhatHidesARowThatShowsNoText) {
+    const LauncherRun nearby = runLauncher("--journey nearby");
+    ASSERT_EQ(nearby.status, 0) << nearby.err;
+    const std::string rows = lineStarting(lastStepOf(unwrapped(nearby.out), "tap \"距离\""), "rows: ");
+    EXPECT_EQ(rows.rfind("rows: 1. (covered by PricePanelView) | ", 0), 0u) << rows;
+    EXPECT_NE(rows.find(" | 2. 霁月酒店(北京暮雪店) 458 ￥ 8.3分 高档型 暮雪商圈 1.10公里 | "),
+              std::string::npos)
+        << rows;
+    // The last two: one under the location panel at the bottom, one past the screen's edge.
+    EXPECT_NE(rows.find(" | 6. 小憩之家(北京揽月店) 228 ￥ 0分 舒适型 ￥10 (partly covered by "
+                        "LocationPanelView) | 7. (cut off)"),
+              std::string::npos)
+        << rows;
+    EXPECT_EQ(rows.find("(empty)"), std::string::npos) << rows;
 }
 
 // Names a user knows: what covers the screen by what it is, its class after it (which `expect`
