@@ -703,18 +703,23 @@ endfunction()
 # One GoogleTest executable from every .cpp of the calling folder; each test runs
 # in its own process, so process-wide state never leaks between tests.
 function(lirvo_test target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${target} ${_sources})
   target_include_directories(${target} PRIVATE ${LIRVO_INCLUDE_ROOTS})
   target_compile_options(${target} PRIVATE ${LIRVO_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} lirvo_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   lirvo_source_definitions(${target} LIRVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  # The sanitizers make the launcher's runs several times slower: their tests get more time.
-  if(LIRVO_SANITIZE)
-    set(_timeout 600)
+  # Each test's limit: TIMEOUT seconds, 120 by default, set from the test's time on a machine loaded
+  # to three times its cores (a second build beside the suite) with a margin of twice that at least.
+  # The sanitizers make the launcher's runs several times slower: their tests get five times more.
+  if(ARG_TIMEOUT)
+    set(_timeout ${ARG_TIMEOUT})
   else()
     set(_timeout 120)
+  endif()
+  if(LIRVO_SANITIZE)
+    math(EXPR _timeout "${_timeout} * 5")
   endif()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${_timeout})
 endfunction()
@@ -732,7 +737,8 @@ function(lirvo_layer_probe name)
                    "-DINCLUDES=$<JOIN:$<TARGET_PROPERTY:${ARG_TARGET},INCLUDE_DIRECTORIES>,|>"
                    -DALLOWED=${ARG_ALLOWED} -DFORBIDDEN=${ARG_FORBIDDEN} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/${name}
                    -P ${CMAKE_SOURCE_DIR}/cmake/LayerProbe.cmake)
-  set_tests_properties(Layers.${name} PROPERTIES WILL_FAIL TRUE TIMEOUT 60)
+  # Two compiles: up to 31 s with the machine loaded to three times its cores.
+  set_tests_properties(Layers.${name} PROPERTIES WILL_FAIL TRUE TIMEOUT 150)
 endfunction()
 
 # ---- The launcher's own link ------------------------------------------------

@@ -65,6 +65,28 @@ const char* const kChangeTheService[] = {
     "saved-card", "photos",          "my-comments",    "failures",
 };
 
+// What each journey changes on the service and what it leans on there, one a line (see Journey):
+// the guests a member adds, the rooms of a plan a booking takes, a member's stay photos and reviews.
+// A journey missing here changes nothing a journey leans on, and leans on nothing one changes.
+struct ServiceUse {
+    const char* journey;
+    std::vector<std::string> changes;
+    std::vector<std::string> leansOn;
+};
+const ServiceUse kServiceUses[] = {
+    {"account", {"the guest 张伟 of member 10012345601"}, {"the guest 张伟 of member 10012345601"}},
+    {"photos", {"the stay photos of member 10012345601"}, {"the stay photos of member 10012345601"}},
+    {"my-comments", {"the reviews of member 10012345601"}, {"the reviews of member 10012345601"}},
+    {"booking", {"the rooms of plan 4 of hotel 1"}, {"the rooms of plan 4 of hotel 1"}},
+    {"booking-guests",
+     {"the guest 周婷 of member 10012345601"},
+     {"the guest 周婷 of member 10012345601", "the rooms of plan 4 of hotel 1"}},
+    {"frequent-guests", {"the guest 张伟 of member 10012345603"}, {"the guest 张伟 of member 10012345603"}},
+    {"guarantee", {"the rooms of plan 3 of hotel 1"}, {"the rooms of plan 3 of hotel 1"}},
+    {"saved-card", {"the rooms of plan 3 of hotel 4"}, {"the rooms of plan 3 of hotel 4"}},
+    {"booking-refused", {}, {"the rooms of plan 3 of hotel 4"}},
+};
+
 // The journeys that assume the booking stand-in's sample data, one a line: they sign in as its
 // members, tap its hotels' names, rooms, plans or telephone numbers, or open its orders (found by
 // running each against the stand-in with its members, hotels, orders and telephone numbers changed).
@@ -83,6 +105,11 @@ std::vector<Journey> withNeeds(std::vector<Journey> journeys) {
         for (const char* name : kChangeTheService)
             if (journey.name == name)
                 journey.needs.freshService = true;
+        for (const ServiceUse& use : kServiceUses)
+            if (journey.name == use.journey) {
+                journey.changes = use.changes;
+                journey.leansOn = use.leansOn;
+            }
         for (const char* name : kOnTheSampleData)
             if (journey.name == name)
                 journey.needs.sampleData = true;
@@ -279,8 +306,9 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"姓名\"",
              "type \"张伟\"",
              "tap [submit]",
+             // The service's answer: a refusal (the name already there) fails here.
+             "expect \"添加成功\"",
              "press \"确定\"",
-             // The list again before its new row: a refusal (the name already there) fails here.
              "expect \"MyChangZhuPeopleViewController\"",
              "expect \"张伟\"",
              "tap [btn0Action:]", // the last guest's edit button
@@ -289,10 +317,12 @@ const std::vector<Journey>& Journeys::all() {
              "clear",
              "type \"张大伟\"",
              "tap [submit]",
+             "expect \"修改成功\"",
              "press \"确定\"",
              "expect \"MyChangZhuPeopleViewController\"",
              "expect \"张大伟\"",
              "tap [btn1Action:]", // the last guest's delete button
+             "expect \"删除成功\"",
              "press \"确定\"",
              "expect \"MyChangZhuPeopleViewController\"",
              "back",
@@ -607,9 +637,9 @@ const std::vector<Journey>& Journeys::all() {
              "type \"000012345678\"",
              "tap \"完成\"",
              "tap \"提交订单\"",
-             "expect \"OrderViewController\"",
              // The result, stored locally; its detail fetched and shown with the four-button bar.
              "expect \"您的订单已提交!\"",
+             "expect \"OrderViewController\"",
              "tap \"订单详情\"",
              "expect \"OrderDetailsViewController\"",
              "expect \"[img: detail_tab_160_94_0]\"", // the four-button bar: pass, directions, share, hotel
@@ -648,6 +678,9 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"姓名\"",
              "type \"周婷\"", // a name no other journey leaves behind
              "tap-at 290 96", // the add button of the first row
+             // The add row empty again: the guest added (a refusal keeps the name in it, under its
+             // alert; the list may hold 周婷 from an earlier run).
+             "expect \"姓名\"",
              "expect \"周婷\"",
              "tap-at 29 226", // the new guest's radio button (row 3)
              "expect \"OrderFormViewController\"",
@@ -676,8 +709,9 @@ const std::vector<Journey>& Journeys::all() {
              "tap \"姓名\"",
              "type \"张伟\"",
              "tap [submit]",
+             // The service's answer: a refusal (the name already there) fails here.
+             "expect \"添加成功\"",
              "press \"确定\"",
-             // The list again before its new row: a refusal (the name already there) fails here.
              "expect \"MyChangZhuPeopleViewController\"",
              "expect \"张伟\"",
              "tap [btn0Action:]", // the last guest's edit button
@@ -686,10 +720,12 @@ const std::vector<Journey>& Journeys::all() {
              "clear",
              "type \"张大伟\"",
              "tap [submit]",
+             "expect \"修改成功\"",
              "press \"确定\"",
              "expect \"MyChangZhuPeopleViewController\"",
              "expect \"张大伟\"",
              "tap [btn1Action:]", // the last guest's delete button
+             "expect \"删除成功\"",
              "press \"确定\"",
              "expect \"MyChangZhuPeopleViewController\"",
          },
@@ -762,6 +798,7 @@ const std::vector<Journey>& Journeys::all() {
              "type \"张三\"",
              "tap-at 100 40", // beside the fields: the keyboard goes, the form comes back down
              "tap \"提交订单\"",
+             "expect \"您的订单已提交!\"",
              "expect \"OrderViewController\"",
          },
          {"remember-login 10012345602 lirvo1235"}},
@@ -801,6 +838,7 @@ const std::vector<Journey>& Journeys::all() {
              "type \"0019\"",
              "tap \"完成\"",
              "tap \"提交订单\"",
+             "expect \"您的订单已提交!\"",
              "expect \"OrderViewController\"",
              // The result's back goes home, not to the submitted form.
              "back",

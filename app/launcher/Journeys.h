@@ -36,7 +36,19 @@ struct Journey {
     // Steps on the phone's home before the app first launches (remember-login).
     std::vector<std::string> beforeLaunch{};
     JourneyNeeds needs{};
+    // What of the service its steps change (kept, or taken back again by a later step) and what of
+    // it they lean on, each named starting with its kind (one of kServiceKinds) and then its owner:
+    // "the guest 周婷 of member 10012345601", "the rooms of plan 4 of hotel 1". A journey whose
+    // failure meets what an earlier run leaves names the journeys whose changes are among what it
+    // leans on, of the kind the failure shows.
+    std::vector<std::string> changes{};
+    std::vector<std::string> leansOn{};
 };
+
+// The kinds of what a journey changes on the service, as their names start: the guests a member
+// adds, the rooms of a plan a booking takes, a member's stay photos, a member's reviews.
+inline constexpr const char* kServiceKinds[] = {"the guest ", "the rooms of ", "the stay photos of ",
+                                                "the reviews of "};
 
 class Journeys final {
 public:

@@ -218,6 +218,21 @@ std::vector<Cover> uncontrolledViews() {
     return covers;
 }
 
+std::string coverName(const ui::View& view) {
+    auto window = keyWindow();
+    if (window)
+        for (const ui::View* at = &view; at != nullptr; at = at->superview())
+            if (at->superview() == window.get() && at->viewController() == nullptr)
+                return coverNamed(*at).name;
+    // By its class; a plain view by the first view holding it that has a class of its own, short
+    // of the screen's view (a plain panel of the screen as what it is: UIView).
+    const ui::View* named = &view;
+    while (named->className() == "UIView" && named->superview() != nullptr &&
+           named->superview()->viewController() == nullptr)
+        named = named->superview();
+    return named->className();
+}
+
 FieldLabel fieldLabel(const ui::View& field) {
     FieldLabel label;
     if (const auto* text = dynamic_cast<const ui::TextField*>(&field))

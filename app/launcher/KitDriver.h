@@ -76,6 +76,9 @@ struct Cover {
 // Visible views of the key window that belong to no screen (the guide, the
 // side menu's cover), the share panel, then the first-use hints up on the screen.
 std::vector<Cover> uncontrolledViews();
+// How a user tells a view lying over part of the screen: a cover of uncontrolledViews by its name,
+// another by its class (a plain view by the first view holding it with a class of its own).
+std::string coverName(const ui::View& view);
 // How a user tells a field: the title of its row (the text to its left on
 // the same line, often running on under the field; "" for none) and its
 // placeholder.

@@ -52,10 +52,13 @@ public:
     // The longest `wait` (seconds): ten years.
     static constexpr double kMaxWaitSeconds = 10 * 365 * 24 * 3600.0;
 
-    // The journeys that change the service, can run against --service and lean on what `journey`
-    // leans on (the member it signs in as, at the login screen or remembered, and the plan it books),
-    // in the list's order: those whose earlier run may leave what it fails on.
-    static std::vector<std::string> changersOf(const Journey& journey);
+    // The other journeys that can run against --service and change what `journey` leans on (of
+    // that kind, one of kServiceKinds, or of any with ""), in the list's order: those whose earlier
+    // run may leave what it fails on.
+    static std::vector<std::string> changersOf(const Journey& journey, const std::string& kind = "");
+    // The verbs of the journey's steps that only the booking stand-in of this process takes (it is
+    // refused against --service when there are any).
+    static std::vector<std::string> embeddedServiceVerbs(const Journey& journey);
 
     Launcher(LauncherOptions options, std::ostream& out, std::ostream& err);
     ~Launcher();
@@ -254,16 +257,13 @@ private:
     // what keeps it from being read as a command (with the command it reads as with plain spaces and
     // quotes, when it is one: `tap-tab 1` with a no-break space), else its command's refusal.
     std::string lineRefusal(const std::string& line) const;
-    // Who may have changed what a journey relies on, as its failure under --service tells it: an
-    // earlier run of itself when it changes the service (behind a `refusal`, one cut short before it
-    // took back what it added, when it does not), and the journeys changing the service that can run
-    // against --service and sign in as its member or book its plan ("booking, which leans on its
-    // member 10012345602").
-    static std::string changersText(const Journey& journey, bool refusal);
+    // Who may have changed what a journey relies on of the kind its failure under --service shows
+    // (`kind`, one of kServiceKinds): an earlier run of itself when it changes such a thing it leans
+    // on (one cut short before it took back what it added, when it takes it back), and the other
+    // journeys that change it ("booking, which changes the rooms of plan 4 of hotel 1").
+    static std::string changersText(const Journey& journey, const std::string& kind);
     // Whether this run suits the journey (JourneyNeeds); false with the line printed.
     bool journeyFits(const Journey& journey);
-    // The verbs of the journey's steps that only the booking stand-in of this process takes.
-    static std::vector<std::string> embeddedServiceVerbs(const Journey& journey);
     // What --list-journeys adds to a journey's summary: what it needs of a service, " (needs the
     // stand-in's sample data, ...)"; empty when any service does.
     static std::string assumptions(const Journey& journey);

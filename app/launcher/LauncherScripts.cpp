@@ -59,74 +59,42 @@ std::string Launcher::refusal(const Command& command) const {
 
 namespace {
 
-// The login screen's mobile field, as journeys tap it before typing the member's number.
-constexpr const char* kLoginMobileField = "请输入注册的手机号码";
-
-// What of the service a journey's steps lean on that a journey changing the service changes: the
-// member it signs in as, remembered or at the login screen ("member 10012345601"), and the plan it
-// books ("plan 3 of hotel 1").
-std::vector<std::string> leansOn(const Journey& journey) {
-    std::vector<std::string> held;
-    std::string hotel;
-    bool atMobileField = false; // the login screen's mobile field was tapped last
-    for (const std::vector<std::string>* lines : {&journey.beforeLaunch, &journey.commands})
-        for (const std::string& line : *lines) {
-            std::string error;
-            const std::optional<Command> command = Command::parse(line, &error);
-            if (!command)
-                continue;
-            std::string what;
-            if (command->verb == "remember-login")
-                what = "member " + launcherText::words(command->argument).front();
-            else if (command->verb == "type" && atMobileField)
-                what = "member " + command->argument;
-            else if (command->verb == "open-hotel")
-                hotel = command->argument;
-            else if (command->verb == "book-plan" && !hotel.empty())
-                what = "plan " + command->argument + " of hotel " + hotel;
-            atMobileField = command->verb == "tap" && command->argument == kLoginMobileField;
-            if (!what.empty() && std::find(held.begin(), held.end(), what) == held.end())
-                held.push_back(what);
-        }
-    return held;
-}
-
-// What `journey` and `other` both lean on.
-std::vector<std::string> sharedLeans(const Journey& journey, const Journey& other) {
-    const std::vector<std::string> own = leansOn(journey);
-    std::vector<std::string> shared;
-    for (const std::string& what : leansOn(other))
-        if (std::find(own.begin(), own.end(), what) != own.end())
-            shared.push_back(what);
-    return shared;
+// What `changer` changes of what `journey` leans on, of that kind ("" for any).
+std::vector<std::string> changedLeans(const Journey& journey, const Journey& changer,
+                                      const std::string& kind) {
+    std::vector<std::string> changed;
+    for (const std::string& what : changer.changes)
+        if (what.rfind(kind, 0) == 0 &&
+            std::find(journey.leansOn.begin(), journey.leansOn.end(), what) != journey.leansOn.end())
+            changed.push_back(what);
+    return changed;
 }
 
 } // namespace
 
-std::vector<std::string> Launcher::changersOf(const Journey& journey) {
+std::vector<std::string> Launcher::changersOf(const Journey& journey, const std::string& kind) {
     std::vector<std::string> changers;
     for (const Journey& other : Journeys::all()) {
         // A journey refused against --service never changed a service kept running.
-        if (other.name == journey.name || !other.needs.freshService || !embeddedServiceVerbs(other).empty())
+        if (other.name == journey.name || !embeddedServiceVerbs(other).empty())
             continue;
-        if (!sharedLeans(journey, other).empty())
+        if (!changedLeans(journey, other, kind).empty())
             changers.push_back(other.name);
     }
     return changers;
 }
 
-std::string Launcher::changersText(const Journey& journey, bool refusal) {
-    // An earlier run of itself when it changes the service (or, behind a refusal, one cut short
-    // before it took back what it added), and each other journey changing the service with what
-    // both lean on, in the list's order.
+std::string Launcher::changersText(const Journey& journey, const std::string& kind) {
+    // An earlier run of itself when it changes such a thing it leans on (one cut short before it
+    // took back what it added, when it takes it back), and each other journey changing it, with
+    // what it changes, in the list's order.
     std::vector<std::string> changers;
-    if (journey.needs.freshService)
-        changers.push_back("an earlier run of " + journey.name + " itself");
-    else if (refusal)
-        changers.push_back("an earlier run of " + journey.name + " itself cut short");
-    for (const std::string& name : changersOf(journey))
-        changers.push_back(name + ", which leans on its " +
-                           join(sharedLeans(journey, *Journeys::find(name)), " and "));
+    if (!changedLeans(journey, journey, kind).empty())
+        changers.push_back("an earlier run of " + journey.name + " itself" +
+                           (journey.needs.freshService ? "" : " cut short"));
+    for (const std::string& name : changersOf(journey, kind))
+        changers.push_back(name + ", which changes " +
+                           join(changedLeans(journey, *Journeys::find(name), kind), " and "));
     return join(changers, "; ");
 }
 
@@ -144,7 +112,8 @@ bool Launcher::runJourney() {
             const std::string left =
                 command ? m_sampleDataHints.leftByAnEarlierRun(*command, m_lastFailure, m_step)
                         : std::string();
-            const std::string changers = changersText(*journey, m_sampleDataHints.refusalMet());
+            const std::string changers =
+                left.empty() ? std::string() : changersText(*journey, SampleDataHints::changeKindOf(left));
             if (!m_options.service.empty() && !m_sampleDataTold && !left.empty() && !changers.empty())
                 m_err << "lirvo: the failure meets what an earlier run leaves (" << stable(left)
                       << "): if the service at " << launcherText::shortened(m_options.service)

@@ -219,25 +219,39 @@ std::vector<std::string> Launcher::screenLines() {
         out.push_back(std::move(line));
     // Rows wrap as texts do, each with its number as the row commands count it (`open-hotel`,
     // `book-plan`, `swipe-row`: from a section's first row, not from the first row in view), a
-    // section after the first named where its rows begin, an empty row as "(empty)"; a table whose
-    // rows all show no text says how many there are.
+    // section after the first named where its rows begin, an empty row as "(empty)", one whose texts
+    // lie under another view or past the screen's edge marked so after what of it shows ("(covered
+    // by ...)", "(cut off)"); a table whose rows all show no text for one reason says how many
+    // there are and why ("4 rows, no text", "4 rows, covered by MapView").
     for (const auto& rows : kit::tableRowsInView()) {
         std::vector<std::string> shown;
+        std::vector<std::string> whys; // of the rows that show no text
         int section = 0;
         for (const ui::test::RowText& row : rows) {
             std::string item;
             if (row.indexPath.section != section)
                 item = "(section " + std::to_string(row.indexPath.section + 1) + ") ";
             section = row.indexPath.section;
-            item += std::to_string(row.indexPath.row + 1) + ". " +
-                    (row.text.empty() ? std::string("(empty)") : stable(oneLine(row.text)));
+            item += std::to_string(row.indexPath.row + 1) + ". " + stable(oneLine(row.text));
+            std::string hidden;
+            if (row.cutOff)
+                hidden = "cut off";
+            else if (row.coveredBy)
+                hidden = (row.text.empty() ? "covered by " : "partly covered by ") +
+                         stable(oneLine(kit::coverName(*row.coveredBy)));
+            else if (row.text.empty())
+                hidden = "empty";
+            if (!hidden.empty())
+                item += (row.text.empty() ? "(" : " (") + hidden + ")";
+            if (row.text.empty())
+                whys.push_back(hidden == "empty" ? "no text" : hidden);
             shown.push_back(std::move(item));
         }
         if (shown.empty())
             shown.emplace_back("(none)");
-        else if (std::all_of(rows.begin(), rows.end(),
-                             [](const ui::test::RowText& row) { return row.text.empty(); }))
-            shown = {std::to_string(rows.size()) + (rows.size() == 1 ? " row" : " rows") + ", no text"};
+        else if (whys.size() == rows.size() && std::count(whys.begin(), whys.end(), whys.front()) ==
+                                                   static_cast<std::ptrdiff_t>(whys.size()))
+            shown = {std::to_string(rows.size()) + (rows.size() == 1 ? " row, " : " rows, ") + whys.front()};
         for (std::string& line : launcherText::wrapped("rows: ", shown, kTextsColumns))
             out.push_back(std::move(line));
     }

@@ -1,5 +1,6 @@
 #include "launcher/SampleDataHints.h"
 
+#include "launcher/Journeys.h"
 #include "launcher/SampleData.h"
 #include "service/Constants.h"
 
@@ -23,6 +24,19 @@ constexpr Refusal kRefusalsOfAnEarlierRun[] = {
     {"房间已满", "a room booked out"},
 };
 
+// What an earlier run leaves, as leftByAnEarlierRun starts telling it, and the kind of change
+// that leaves it.
+struct LeftByKind {
+    const char* left;
+    const char* kind;
+};
+constexpr LeftByKind kLeftByKinds[] = {
+    {"a guest already there", kServiceKinds[0]},
+    {"a room booked out", kServiceKinds[1]},
+    {"photos uploaded", kServiceKinds[2]},
+    {"a review written", kServiceKinds[3]},
+};
+
 std::string withoutPadding(const std::string& text) {
     const std::size_t begin = text.find_first_not_of(' ');
     if (begin == std::string::npos)
@@ -35,9 +49,11 @@ std::string withoutPadding(const std::string& text) {
 void SampleDataHints::stepEnded(int step, const std::vector<booking::LoggedRequest>& requests, bool signedIn,
                                 const std::string& alert) {
     static const std::string login = Constants().userLogin();
+    // An alert still on show from an earlier step is told with the step where it first showed.
+    const bool stillShown = !alert.empty() && alert == m_alert;
     m_alert = alert;
     for (const Refusal& refusal : kRefusalsOfAnEarlierRun)
-        if (alert.find(refusal.words) != std::string::npos) {
+        if (!stillShown && alert.find(refusal.words) != std::string::npos) {
             m_leftBehind = std::string(refusal.left) + ", as the alert of step " + std::to_string(step) +
                            " says: " + alert;
             break;
@@ -56,6 +72,13 @@ void SampleDataHints::stepEnded(int step, const std::vector<booking::LoggedReque
         else
             m_refused = RefusedLogin{request.params().value("mobile"), step, alert};
     }
+}
+
+std::string SampleDataHints::changeKindOf(const std::string& left) {
+    for (const LeftByKind& entry : kLeftByKinds)
+        if (left.rfind(entry.left, 0) == 0)
+            return entry.kind;
+    return {};
 }
 
 std::vector<std::string> SampleDataHints::linesFor(const Command& command, bool otherService) const {

@@ -41,8 +41,9 @@ public:
     // itself (a plan row without its book button: a room booked out; a hotel's photo count: photos
     // uploaded; a stay to review gone: a review written). Empty for any other failure.
     std::string leftByAnEarlierRun(const Command& command, const std::string& failure, int step) const;
-    // Whether the run met such a refusal (a guest already there, a room booked out).
-    bool refusalMet() const { return !m_leftBehind.empty(); }
+    // The kind of change (one of kServiceKinds: "the guest ") that leaves what leftByAnEarlierRun
+    // told (a guest already there).
+    static std::string changeKindOf(const std::string& left);
 
 private:
     struct RefusedLogin {

@@ -81,11 +81,48 @@ bool tapRow(TableView& table, const IndexPath& indexPath) {
     return done();
 }
 
+namespace {
+
+constexpr double kInvisibleAlpha = 0.01;
+// Less than this of a view past an edge is no cut (rounding).
+constexpr double kEdge = 0.5;
+
+// What keeps the texts `view` and its subviews hold from showing (hidden and transparent views hold
+// none a user could see): the view over one, the cell cut off at an edge past one.
+void whyTextsHidden(const View& view, bool cellCut, RowText& row) {
+    if (view.isHidden() || view.alpha() <= kInvisibleAlpha) {
+        return;
+    }
+    if (!view.shownTexts().empty()) {
+        const Rect whole = rectOnScreen(view, view.bounds());
+        const Rect shown = visibleRectOnScreen(view);
+        if (shown.isEmpty() || shown.width() < whole.width() - kEdge ||
+            shown.height() < whole.height() - kEdge) {
+            row.cutOff = row.cutOff || cellCut;
+        } else if (auto cover = opaqueCoverAt(view, shown.center()); cover && !row.coveredBy) {
+            row.coveredBy = cover;
+        }
+    }
+    for (const auto& subview : view.subviews()) {
+        whyTextsHidden(*subview, cellCut, row);
+    }
+}
+
+} // namespace
+
 std::vector<RowText> visibleRows(TableView& table) {
     std::vector<RowText> rows;
     for (const auto& indexPath : table.indexPathsForVisibleRows()) {
         auto cell = table.cellForRowAtIndexPath(indexPath);
-        rows.push_back({indexPath, cell ? joined(visibleTexts(*cell)) : std::string{}});
+        RowText row{indexPath, cell ? joined(visibleTexts(*cell)) : std::string{}, nullptr, false};
+        if (cell) {
+            // Cut off: the table's bounds or the screen's edge leave part of the cell out.
+            const Rect whole = rectOnScreen(*cell, cell->bounds());
+            const Rect shown = visibleRectOnScreen(*cell);
+            const bool cellCut = shown.isEmpty() || shown.height() < whole.height() - kEdge;
+            whyTextsHidden(*cell, cellCut, row);
+        }
+        rows.push_back(std::move(row));
     }
     return rows;
 }

@@ -4,6 +4,7 @@
 #include "ui/ScrollView.h"
 #include "ui/TableView.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,15 @@ namespace ui::test {
 // or the row's cell is covered once in view.
 bool tapRow(TableView& table, const IndexPath& indexPath);
 // One row a user sees: its index path and the visible texts of its cell
-// joined with one blank.
+// joined with one blank; and what keeps texts its cell holds from showing:
+// the front-most view lying over one (a menu dropped over the list), or the
+// edge of the table or screen cutting the cell off. A row with no text
+// that neither covers nor cuts holds none.
 struct RowText {
     IndexPath indexPath;
     std::string text;
+    std::shared_ptr<View> coveredBy;
+    bool cutOff{false};
 };
 // The rows of a section that are on the screen now (those with a cell),
 // top to bottom, one entry each. Reading them never makes a cell for a row

@@ -573,7 +573,8 @@ TEST(LauncherNewcomerTest, TheJourneyListSaysWhatEachNeedsOfAService) {
 // A journey that books a room runs once against a service kept running; the second run meets the
 // room booked out (guarantee takes the first hotel's one guaranteed room), and its failure says the
 // condition that may hold: an earlier journey changed what it relies on, an earlier run of itself or
-// one of those that change the service and sign in as its member or book its plan, each named.
+// one of those that book the same plan, each named (not `booking`, which signs in as its member and
+// books another plan).
 TEST(LauncherNewcomerTest, AJourneyThatChangesTheServiceSaysSoWhenItFailsOnAKeptOne) {
     booking::BookingServer server;
     ASSERT_TRUE(server.start());
@@ -594,16 +595,17 @@ TEST(LauncherNewcomerTest, AJourneyThatChangesTheServiceSaysSoWhenItFailsOnAKept
               "shows no book button at step " +
                   step + "): if the service at " + server.baseAddress() +
                   " is the booking stand-in and an earlier journey changed what guarantee relies on "
-                  "(an earlier run of guarantee itself; booking, which leans on its member "
-                  "10012345602), start it again (scripts/run --serve) and run the journey again");
+                  "(an earlier run of guarantee itself), start it again (scripts/run --serve) and run the "
+                  "journey again");
     // Against the stand-in of this process every run starts fresh.
     EXPECT_EQ(runLauncher("--journey guarantee").status, 0);
 }
 
 // A journey that adds a guest meets the name already there (as a run cut short, or another journey
-// adding that name, leaves it): it fails where the refusal happened, at the list it expects after the
-// add's alert (it once went on with the typed name still in the field and failed a step later with no
-// reason), and the hint quotes the refusal and names who may have left it.
+// adding that name, leaves it): it fails where the refusal happened, at the service's answer it
+// expects right after the add (it once went on with the typed name still in the field and failed a
+// step later with no reason, then two steps later at the list), and the hint quotes the refusal and
+// names who may have left it.
 TEST(LauncherNewcomerTest, ARefusalAnEarlierRunCausesFailsWhereItHappenedAndSaysSo) {
     struct Row {
         const char* journey;
@@ -611,11 +613,8 @@ TEST(LauncherNewcomerTest, ARefusalAnEarlierRunCausesFailsWhereItHappenedAndSays
         const char* changers; // who the hint names
     };
     const Row rows[] = {
-        {"account", "10012345601",
-         "an earlier run of account itself cut short; photos, which leans on its member 10012345601; "
-         "my-comments, which leans on its member 10012345601; booking-guests, which leans on its member "
-         "10012345601"},
-        // No journey that changes the service signs in as its member.
+        // Not photos, my-comments nor booking-guests, which sign in as its member but add no 张伟.
+        {"account", "10012345601", "an earlier run of account itself cut short"},
         {"frequent-guests", "10012345603", "an earlier run of frequent-guests itself cut short"},
     };
     for (const Row& row : rows) {
@@ -638,12 +637,10 @@ TEST(LauncherNewcomerTest, ARefusalAnEarlierRunCausesFailsWhereItHappenedAndSays
         EXPECT_EQ(run.status, Launcher::kStepFailed);
         const std::vector<std::string> said = lines(run.err);
         ASSERT_FALSE(said.empty()) << run.err;
-        // The step after the alert's button: the list, not its new row.
-        EXPECT_NE(said[0].find(": expected \"MyChangZhuPeopleViewController\" is not on the screen"),
-                  std::string::npos)
-            << run.err;
+        // The step after the add: its answer, not the list after the alert's button.
+        EXPECT_NE(said[0].find(": expected \"添加成功\" is not on the screen"), std::string::npos) << run.err;
         const std::string alertStep =
-            std::to_string(std::stoi(said[0].substr(said[0].find("step ") + 5)) - 2);
+            std::to_string(std::stoi(said[0].substr(said[0].find("step ") + 5)) - 1);
         const std::string left =
             "lirvo: the failure meets what an earlier run leaves (a guest already there, as "
             "the alert of step " +
@@ -880,7 +877,8 @@ TEST(LauncherNewcomerTest, TheFieldBeingEditedIsAmongTheScreensLines) {
 
 // A field with neither a placeholder nor a row's title is named by what it holds, or when empty by
 // its row as `rows:` counts them (the guest's name once showed as "a field at 160 100"); a table whose
-// rows show no text says how many it has (it once printed an empty "rows: " line).
+// rows show no text says how many it has and why (it once printed an empty "rows: " line; the list
+// under the map, "4 rows, no text").
 TEST(LauncherNewcomerTest, AnUnnamedFieldIsNamedByWhatItHoldsAndTextlessRowsAreCounted) {
     const LauncherRun guests = runLauncher("--journey frequent-guests");
     ASSERT_EQ(guests.status, 0) << guests.err;
@@ -900,23 +898,24 @@ TEST(LauncherNewcomerTest, AnUnnamedFieldIsNamedByWhatItHoldsAndTextlessRowsAreC
     }
     const LauncherRun road = runLauncher("");
     ASSERT_EQ(road.status, 0) << road.err;
-    EXPECT_TRUE(hasLine(road.out, "rows: 4 rows, no text")) << road.out;
+    EXPECT_TRUE(hasLine(road.out, "rows: 4 rows, covered by UIView")) << road.out;
     for (const std::string& line : lines(road.out + guests.out))
         EXPECT_NE(line, "rows: ");
 }
 
 // `rows:` numbers each row as the row commands count it, from its section's first row and not from
 // the first row in view: after the detail scrolled, `book-plan 4` books the row numbered 4 (it once
-// booked the third row shown, as `rows:` listed them from 1). An empty row shows as "(empty)" (it
-// once printed as nothing), and a search bar being edited is named as one, not by a point.
+// booked the third row shown, as `rows:` listed them from 1). A row past the screen's edge shows as
+// "(cut off)" (it once printed as nothing, then as "(empty)"), and a search bar being edited is named as one,
+// not by a point.
 TEST(LauncherNewcomerTest, RowsAreNumberedAsTheRowCommandsCountThem) {
     const LauncherRun booking = runLauncher("--journey booking");
     ASSERT_EQ(booking.status, 0) << booking.err;
     const std::string out = unwrapped(booking.out);
-    // The hotel list: one section, its rows from 1, the empty last row (the list's end).
+    // The hotel list: one section, its rows from 1, the last one past the screen's edge.
     const std::string list = lineStarting(lastStepOf(out, "tap [selSearchButton:]"), "rows: ");
     EXPECT_EQ(list.rfind("rows: 1. 曦湾度假(北京松涛店) 788 ￥ ", 0), 0u) << list;
-    EXPECT_NE(list.find(" | 7. (empty)"), std::string::npos) << list;
+    EXPECT_NE(list.find(" | 7. (cut off)"), std::string::npos) << list;
     // The detail scrolled: its plans (the second section) from their second row; the row numbered 4
     // is the one book-plan 4 books.
     const std::string detail = lineStarting(lastStepOf(out, "scroll-to-end"), "rows: ");
@@ -937,6 +936,26 @@ TEST(LauncherNewcomerTest, RowsAreNumberedAsTheRowCommandsCountThem) {
     ASSERT_EQ(keyword.status, 0) << keyword.err;
     EXPECT_EQ(lineStarting(screenInForce(keyword.out, lastStepOf(keyword.out, "type \"揽月\"")), "editing: "),
               "editing: \"请输入酒店位置关键词\" (keyboard up, its return key: search)");
+}
+
+// `rows:` says "(empty)" only for a row that holds no text: a row whose texts lie under another view
+// is covered, naming it, and one whose texts lie past the screen's edge is cut off, each after what
+// of it shows. (The nearby list under its distance menu read `1. (empty)` for a hotel under the
+// menu and `7. (empty)` for the hotel past the bottom.)
+TEST(LauncherNewcomerTest, RowsSayWhatHidesARowThatShowsNoText) {
+    const LauncherRun nearby = runLauncher("--journey nearby");
+    ASSERT_EQ(nearby.status, 0) << nearby.err;
+    const std::string rows = lineStarting(lastStepOf(unwrapped(nearby.out), "tap \"距离\""), "rows: ");
+    EXPECT_EQ(rows.rfind("rows: 1. (covered by PricePanelView) | ", 0), 0u) << rows;
+    EXPECT_NE(rows.find(" | 2. 霁月酒店(北京暮雪店) 458 ￥ 8.3分 高档型 暮雪商圈 1.10公里 | "),
+              std::string::npos)
+        << rows;
+    // The last two: one under the location panel at the bottom, one past the screen's edge.
+    EXPECT_NE(rows.find(" | 6. 小憩之家(北京揽月店) 228 ￥ 0分 舒适型 ￥10 (partly covered by "
+                        "LocationPanelView) | 7. (cut off)"),
+              std::string::npos)
+        << rows;
+    EXPECT_EQ(rows.find("(empty)"), std::string::npos) << rows;
 }
 
 // Names a user knows: what covers the screen by what it is, its class after it (which `expect`
