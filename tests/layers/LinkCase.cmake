@@ -4,7 +4,8 @@ cmake_minimum_required(VERSION 3.25)
 # fresh folder of its own under WORK (two runs of one case at once never share one), each file
 # without its ".in", with the case's one change: a link (FROM links TO), a compile option (FROM
 # compiles with OPTION), a planted source (PLANT: a file of plants/, put in the folder INTO as
-# Planted.cpp, "@PLANTED_SOURCE@" in it the copy's own root), a symlink (SYMLINK: "path=target").
+# Planted.cpp, "@PLANTED_SOURCE@" in it the copy's own root; several, comma-separated, as Planted2.cpp...), a symlink (SYMLINK: "path=target"),
+# a private row in place of the project's (ROW: "folder=the folders that may link it").
 # The folder goes when the case passes and stays, named, when it fails. A configure case expects configure to stop with a sentence matching
 # EXPECT, or to pass when EXPECT is empty; never a recursion, never a stack of calls in place of the
 # rule. An opened case (OPENED set) builds the planted tree, which compiles, and expects the check
@@ -30,8 +31,17 @@ foreach(_template IN LISTS _templates)
   configure_file("${CMAKE_CURRENT_LIST_DIR}/links/${_template}" "${_source}/${_file}" COPYONLY)
 endforeach()
 if(PLANT)
+  # Several plants, "a.cpp,b.cpp": the first Planted.cpp, the next Planted2.cpp, and so on.
   set(PLANTED_SOURCE "${_source}")
-  configure_file("${CMAKE_CURRENT_LIST_DIR}/links/plants/${PLANT}.in" "${_source}/${INTO}/Planted.cpp" @ONLY)
+  string(REPLACE "," ";" _plants "${PLANT}")
+  set(_number "")
+  foreach(_plant IN LISTS _plants)
+    configure_file("${CMAKE_CURRENT_LIST_DIR}/links/plants/${_plant}.in" "${_source}/${INTO}/Planted${_number}.cpp" @ONLY)
+    if(NOT _number)
+      set(_number 1)
+    endif()
+    math(EXPR _number "${_number} + 1")
+  endforeach()
 endif()
 if(SYMLINK)
   # "path=target": a header of one folder that is a symlink to another's.
@@ -46,6 +56,9 @@ if(TO MATCHES "^genex:(.+)$")
 endif()
 if(FROM AND TO)
   list(APPEND _extra "-DLIRVO_EXTRA_LINKS_${FROM}=${TO}")
+endif()
+if(ROW)
+  list(APPEND _extra "-DLIRVO_CASE_PRIVATE_ROW=${ROW}")
 endif()
 if(FROM AND OPTION)
   string(REPLACE "<source>" "${_source}" _option "${OPTION}")
