@@ -283,7 +283,7 @@ class Reader final {
 public:
     Reader(std::vector<plist_t> objects, std::string* reason)
         : m_objects(std::move(objects))
-        , m_state(m_objects.size(), 0)
+        , m_state(m_objects.size(), Resolving::kNotRead)
         , m_values(m_objects.size())
         , m_treeValues(m_objects.size(), 0)
         , m_reason(reason) {}
@@ -357,9 +357,9 @@ private:
         }
         // A value read before is shared, but counts again: whoever walks the
         // result walks it once for each reference.
-        if (m_state[uid] == 2)
+        if (m_state[uid] == Resolving::kRead)
             return count(m_treeValues[uid]) ? std::optional<core::Value>(m_values[uid]) : std::nullopt;
-        if (m_state[uid] == 1) {
+        if (m_state[uid] == Resolving::kBeingRead) {
             fail(m_reason, "the references form a loop");
             return std::nullopt;
         }
@@ -367,14 +367,14 @@ private:
             fail(m_reason, "nested more than 512 deep");
             return std::nullopt;
         }
-        m_state[uid] = 1;
+        m_state[uid] = Resolving::kBeingRead;
         const std::uint64_t before = m_decodedValues;
         if (!count(1))
             return std::nullopt;
         std::optional<core::Value> value = decode(m_objects[uid], depth);
         if (!value)
             return std::nullopt;
-        m_state[uid] = 2;
+        m_state[uid] = Resolving::kRead;
         m_values[uid] = *value;
         m_treeValues[uid] = m_decodedValues - before;
         return value;
@@ -451,7 +451,9 @@ private:
     }
 
     std::vector<plist_t> m_objects;
-    std::vector<std::uint8_t> m_state; // 0 not read, 1 being read, 2 read
+    // Where each object of the list stands: a reference back to one being read closes a loop.
+    enum class Resolving : std::uint8_t { kNotRead, kBeingRead, kRead };
+    std::vector<Resolving> m_state;
     std::vector<core::Value> m_values;
     // Per object read, the values it stands for as a tree (itself and
     // everything under it, shared ones counted per reference).
