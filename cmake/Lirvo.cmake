@@ -521,14 +521,16 @@ function(lirvo_judge_access target fromRel)
   endforeach()
 endfunction()
 
-# Fails the configuration when a target of a project folder links a project target of a layer
-# above it, a folder of an ordered layer (platform/, src/, app/) links one that does not stand
-# below it in its table (cmake/LayerOrder.cmake), anything but the tests and the launcher links a
-# folder kept for them, a file of an ordered layer includes a path that climbs out of its folder,
-# or a target of src/ or app/ compiles with an include root of its own. Then writes
-# <build>/layers/folders.txt: per folder of the ordered layers and of peers/, the folders below it
-# in its order and the project folders it reaches through its links, which the suite's check of
-# every include reads (scripts/layer-includes, Layers.Includes).
+# Fails the configuration when a row of LIRVO_PRIVATE_FOLDERS names, as its folder or among those
+# that may link it, a folder that is not there or holds no target (before any link is judged by it),
+# when a target of a project folder links a project target of a layer above it, a folder of an
+# ordered layer (platform/, src/, app/) links one that does not stand below it in its table
+# (cmake/LayerOrder.cmake), anything but the tests and the launcher links a folder kept for them, a
+# file of an ordered layer includes a path that climbs out of its folder, or a target of src/ or
+# app/ compiles with an include root of its own. Then writes <build>/layers/folders.txt: per folder
+# of the ordered layers and of peers/, the folders below it in its order and the project folders it
+# reaches through its links, which the suite's check of every include reads (scripts/layer-includes,
+# Layers.Includes).
 function(lirvo_check_layers)
   get_property(_dirs GLOBAL PROPERTY LIRVO_LAYER_DIRS)
   foreach(_layer IN LISTS LIRVO_ORDERED_LAYERS)
