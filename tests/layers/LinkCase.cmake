@@ -9,7 +9,9 @@ cmake_minimum_required(VERSION 3.25)
 # The folder goes when the case passes and stays, named, when it fails. A configure case expects configure to stop with a sentence matching
 # EXPECT, or to pass when EXPECT is empty; never a recursion, never a stack of calls in place of the
 # rule. An opened case (OPENED set) builds the planted tree, which compiles, and expects the check
-# of what the compiler opened (scripts/layer-includes on the build) to say EXPECT, or nothing.
+# of what the compiler opened (scripts/layer-includes on the build) to say EXPECT, or nothing; with
+# OPENED "system-calls", the check of what the libraries define and need (scripts/system-calls). A
+# source of another folder's may be added to a target (SOURCES: "target=source").
 file(MAKE_DIRECTORY "${WORK}")
 string(TIMESTAMP _now "%Y%m%d%H%M%S")
 foreach(_try RANGE 100)
@@ -60,6 +62,14 @@ endif()
 if(ROW)
   list(APPEND _extra "-DLIRVO_CASE_PRIVATE_ROW=${ROW}")
 endif()
+# "target=source": a source added to the target, "<source>" the copy's root; "objects:T" stands for
+# $<TARGET_OBJECTS:T> (the suite's add_test would read one itself).
+if(SOURCES MATCHES "^([^=]+)=(.+)$")
+  set(_target "${CMAKE_MATCH_1}")
+  string(REPLACE "<source>" "${_source}" _added "${CMAKE_MATCH_2}")
+  string(REGEX REPLACE "^objects:(.+)$" "$<TARGET_OBJECTS:\\1>" _added "${_added}")
+  list(APPEND _extra "-DLIRVO_EXTRA_SOURCES_${_target}=${_added}")
+endif()
 if(FROM AND OPTION)
   string(REPLACE "<source>" "${_source}" _option "${OPTION}")
   list(APPEND _extra "-DLIRVO_EXTRA_OPTIONS_${FROM}=${_option}")
@@ -81,7 +91,12 @@ if(OPENED)
   if(NOT _status EQUAL 0)
     message(FATAL_ERROR "${WORK}: the planted tree does not compile, so the check has nothing to find:\n${_out}${_err}")
   endif()
-  execute_process(COMMAND "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/../../scripts/layer-includes" "${WORK}/build"
+  # OPENED names the check: layer-includes (any true value) or system-calls.
+  set(_check layer-includes)
+  if(OPENED STREQUAL "system-calls")
+    set(_check system-calls)
+  endif()
+  execute_process(COMMAND "${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/../../scripts/${_check}" "${WORK}/build"
                   RESULT_VARIABLE _status OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
   if(NOT EXPECT)
     if(NOT _status EQUAL 0)
