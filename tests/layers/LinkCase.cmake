@@ -11,7 +11,8 @@ cmake_minimum_required(VERSION 3.25)
 # rule. An opened case (OPENED set) builds the planted tree, which compiles, and expects the check
 # of what the compiler opened (scripts/layer-includes on the build) to say EXPECT, or nothing; with
 # OPENED "system-calls", the check of what the libraries define and need (scripts/system-calls). A
-# source of another folder's may be added to a target (SOURCES: "target=source").
+# source of another folder's may be added to a target (SOURCES: "target=source"), or built in an
+# OBJECT library of its folder whose objects it takes in ("target=object-library:source").
 file(MAKE_DIRECTORY "${WORK}")
 string(TIMESTAMP _now "%Y%m%d%H%M%S")
 foreach(_try RANGE 100)
@@ -68,7 +69,13 @@ if(SOURCES MATCHES "^([^=]+)=(.+)$")
   set(_target "${CMAKE_MATCH_1}")
   string(REPLACE "<source>" "${_source}" _added "${CMAKE_MATCH_2}")
   string(REGEX REPLACE "^objects:(.+)$" "$<TARGET_OBJECTS:\\1>" _added "${_added}")
-  list(APPEND _extra "-DLIRVO_EXTRA_SOURCES_${_target}=${_added}")
+  if(_added MATCHES "^object-library:(.+)$")
+    # "object-library:file": the file built in an OBJECT library of the target's folder, whose
+    # objects the target takes in.
+    list(APPEND _extra "-DLIRVO_EXTRA_OBJECTS_${_target}=${CMAKE_MATCH_1}")
+  else()
+    list(APPEND _extra "-DLIRVO_EXTRA_SOURCES_${_target}=${_added}")
+  endif()
 endif()
 if(FROM AND OPTION)
   string(REPLACE "<source>" "${_source}" _option "${OPTION}")
