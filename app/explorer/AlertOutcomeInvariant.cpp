@@ -3,6 +3,7 @@
 #include "explorer/ChangeFate.h"
 #include "explorer/ListStateInvariant.h"
 #include "explorer/ReadAgainInvariant.h"
+#include "explorer/WirePaths.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "launcher/KitDriver.h"
 #include "review/MyCommentFormViewController.h"
@@ -64,7 +65,7 @@ bool AlertOutcomeInvariant::guestsReadShowsIt(const booking::LoggedRequest& chan
     if (change.path != CustomerViewController::kDeleteOutcomes.path)
         return false;
     // The guests read after it, as the screen read them again.
-    const std::vector<booking::LoggedRequest> reads = m_requests(ReadAgainInvariant::kGuestsReadPath);
+    const std::vector<booking::LoggedRequest> reads = m_requests(WirePaths::kGuestsRead);
     const booking::LoggedRequest* read = nullptr;
     for (const booking::LoggedRequest& each : reads)
         if (each.sequence > change.sequence && each.param("userid") == change.param("userid"))
@@ -127,10 +128,9 @@ std::optional<std::string> AlertOutcomeInvariant::afterStep() {
                 // A guest's change sent over a list the app took whole and without it from a reply
                 // the stand-in scripted or rewrote: the app rightly takes the change its read again
                 // finds as its own (the read-again check judges that read).
-                const bool overARewrittenList =
-                    table->unknown.then == OutcomeStep::kReadsAgain &&
-                    ReadAgainInvariant::sentOverARewrittenListWithoutIt(
-                        m_requests(ReadAgainInvariant::kGuestsReadPath), requests.back());
+                const bool overARewrittenList = table->unknown.then == OutcomeStep::kReadsAgain &&
+                                                ReadAgainInvariant::sentOverARewrittenListWithoutIt(
+                                                    m_requests(WirePaths::kGuestsRead), requests.back());
                 if (const Fate fate = fateOf(requests.back(), false);
                     fate != Fate::kSaidYes && !((fate == Fate::kUntold || fate == Fate::kNotTaken) &&
                                                 (readAgain || readShowsIt || overARewrittenList)))

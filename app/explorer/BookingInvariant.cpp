@@ -1,5 +1,6 @@
 #include "explorer/BookingInvariant.h"
 #include "explorer/ScreenTextScan.h"
+#include "explorer/WirePaths.h"
 
 #include <array>
 #include <sstream>
@@ -39,7 +40,7 @@ std::optional<BrokenInvariant> BookingInvariant::afterStep(const StepFacts& fact
     };
     std::istringstream lines(facts.printed);
     for (std::string line; std::getline(lines, line);) {
-        static const std::string booking = "request: POST /v20/postBook.php ";
+        static const std::string booking = std::string("request: POST ") + WirePaths::kBooking + " ";
         if (line.rfind(booking, 0) != 0)
             continue;
         const std::string fields = line.substr(booking.size());

@@ -2,6 +2,7 @@
 
 #include "explorer/CaptionedLabel.h"
 #include "explorer/ChangeFate.h"
+#include "explorer/WirePaths.h"
 #include "hotel/BookingOutcomes.h"
 #include "hotel/OrderViewController.h"
 #include "launcher/KitDriver.h"
@@ -24,12 +25,6 @@ using changeFate::rowName;
 using changeFate::stepWords;
 using changeFate::withoutBlanks;
 
-namespace {
-
-constexpr const char* kBookingPath = "/v20/postBook.php";
-
-} // namespace
-
 std::optional<std::string> BookingResultInvariant::afterStep() {
     const auto screen = std::dynamic_pointer_cast<OrderViewController>(kit::visibleScreen());
     if (!screen || !screen->isViewLoaded())
@@ -44,7 +39,7 @@ std::optional<std::string> BookingResultInvariant::afterStep() {
     const std::vector<std::string> texts = ui::test::visibleTexts(*screen->view());
     const bool refusal =
         std::find(texts.begin(), texts.end(), OrderViewController::kFailureTitle) != texts.end();
-    const std::vector<booking::LoggedRequest> bookings = m_told.untold(m_requests, kBookingPath);
+    const std::vector<booking::LoggedRequest> bookings = m_told.untold(m_requests, WirePaths::kBooking);
     // The result screen comes only after a yes (its order) or a no (its reason).
     if (!shownId && !refusal)
         return "the result screen shows neither an order nor a refusal";

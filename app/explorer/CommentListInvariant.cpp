@@ -2,6 +2,7 @@
 
 #include "booking/BookingServer.h"
 #include "explorer/OutcomeInvariant.h"
+#include "explorer/WirePaths.h"
 #include "launcher/KitDriver.h"
 #include "review/MyCommentListCell.h"
 #include "review/MyCommentListViewController.h"
@@ -23,8 +24,6 @@ namespace {
 using Read = ListStateInvariant::Read;
 using Row = CommentListInvariant::Row;
 
-const std::string kCommentListPath = "/v20/userCommentList.php";
-const std::string kCommentPostPath = "/v20/postUserComment.php";
 constexpr std::size_t kCommentPageSize = 20; // the rows of a whole page the list asks for
 
 // The stand-in held or delayed it: its answer may have come after others sent later.
@@ -194,13 +193,13 @@ std::optional<std::string> CommentListInvariant::afterStep(bool requestsInFlight
     }
 
     // The pages the tab took since it last asked for its first, and the comments posted since.
-    std::vector<booking::LoggedRequest> answers = m_requests(kCommentListPath);
+    std::vector<booking::LoggedRequest> answers = m_requests(WirePaths::kCommentList);
     const std::string status = shown.waiting ? "on" : "off";
     std::erase_if(answers, [&](const booking::LoggedRequest& page) {
         return page.param("userid") != userid || page.param("status") != status;
     });
     if (shown.waiting) {
-        for (booking::LoggedRequest& post : m_requests(kCommentPostPath))
+        for (booking::LoggedRequest& post : m_requests(WirePaths::kCommentPost))
             if (post.param("userid") == userid)
                 answers.push_back(std::move(post));
     }
@@ -209,7 +208,7 @@ std::optional<std::string> CommentListInvariant::afterStep(bool requestsInFlight
     std::optional<std::vector<Row>> taken;
     bool untold = false; // a page since the first the check cannot read, or one held back
     for (const booking::LoggedRequest& answer : answers) {
-        if (answer.path == kCommentPostPath) {
+        if (answer.path == WirePaths::kCommentPost) {
             if (taken && answer.served &&
                 OutcomeInvariant::fateOf(answer, false) == OutcomeInvariant::Fate::kSaidYes)
                 std::erase_if(*taken,

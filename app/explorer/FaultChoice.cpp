@@ -2,6 +2,7 @@
 
 #include "booking/ReplyRewrite.h"
 #include "explorer/Explorer.h"
+#include "explorer/WirePaths.h"
 #include "launcher/KitDriver.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ std::string FaultChoice::anyFault(Walk walk) {
 const char* FaultChoice::refusalWords(const std::string& path) {
     // A no each changing call meets at the service, as the stand-in words it.
     static const std::map<std::string, const char*> words = {
-        {"/v20/postBook.php", "所选房型已满房，请选择其他房型"},
+        {WirePaths::kBooking, "所选房型已满房，请选择其他房型"},
         {"/v20/CancelOrder.php", "该订单当前状态不能取消"},
         {"/v20/passBook.php", "订单不存在"},
         {"/v20/userAddCommonGuest.php", "常用入住人最多20位"},
@@ -130,9 +131,9 @@ const char* FaultChoice::refusalWords(const std::string& path) {
 std::string FaultChoice::aimedFault(Walk walk) {
     // The screens that send a call changing the service, and those calls.
     static const std::map<std::string, std::vector<std::string>> changing = {
-        {"OrderFormViewController", {"/v20/postBook.php"}},
-        {"AssureForm1ViewController", {"/v20/postBook.php"}},
-        {"AssureForm2ViewController", {"/v20/postBook.php"}},
+        {"OrderFormViewController", {WirePaths::kBooking}},
+        {"AssureForm1ViewController", {WirePaths::kBooking}},
+        {"AssureForm2ViewController", {WirePaths::kBooking}},
         {"OrderDetailsViewController", {"/v20/CancelOrder.php", "/v20/passBook.php"}},
         {"AddPeopleViewController", {"/v20/userAddCommonGuest.php"}},
         {"ModifPeopleViewController", {"/v20/userModifyCommonGuest.php"}},

@@ -63,8 +63,8 @@ FieldKind::Kind FieldKind::of(const ui::TextField& field) {
 const std::vector<std::string>& FieldKind::good(Kind kind) {
     // The stand-in's member signs in with the first mobile number and password.
     static const std::map<Kind, std::vector<std::string>> values = {
-        {Mobile, {"010020138000", "10012345601"}},
-        {MemberMobile, {"10012345601", "010020138000"}},
+        {Mobile, {"000012345678", "10012345601"}},
+        {MemberMobile, {"10012345601", "000012345678"}},
         {Password, {"lirvo1234"}},
         {Code, {"482913"}},
         {CardNumber, {"0900000000000019"}},
@@ -72,7 +72,7 @@ const std::vector<std::string>& FieldKind::good(Kind kind) {
         {CardTail, {"0019"}},
         {Identity, {"110101199001011234"}},
         {Name, {"张三", "李四"}},
-        {Email, {"zhangsan@example.cn"}},
+        {Email, {"zhangsan@example.com"}},
         {Place, {"北京", "上海", "栖云"}},
         {Other, {"北京", "张三", "10012345601"}},
     };

@@ -4,6 +4,7 @@
 #include "explorer/OutcomeInvariant.h"
 #include "explorer/PriceInvariant.h"
 #include "explorer/StrictAmount.h"
+#include "explorer/WirePaths.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "launcher/KitDriver.h"
 #include "service/MyLirvoObject.h"
@@ -21,8 +22,6 @@ namespace kit = launcher::kit;
 
 namespace {
 
-const std::string kListPagePath = "/v20/userOrderList.php";
-const std::string kOrderReadPath = "/v20/getOrderinfoById.php";
 const std::string kIdCaption = "订单ID：";
 
 // A reply the stand-in's script wrote or rewrote: what it names need not be the service's.
@@ -99,7 +98,7 @@ std::optional<std::string> HistoryDetailInvariant::afterStep() {
     if (orderid.empty())
         return std::nullopt;
     // The answer the detail shows, as it left the service.
-    const std::vector<booking::LoggedRequest> reads = m_requests(kOrderReadPath);
+    const std::vector<booking::LoggedRequest> reads = m_requests(WirePaths::kOrderRead);
     const auto read =
         std::find_if(reads.rbegin(), reads.rend(), [&orderid](const booking::LoggedRequest& request) {
             return request.param("orderid") == orderid;
@@ -108,7 +107,7 @@ std::optional<std::string> HistoryDetailInvariant::afterStep() {
         return std::nullopt;
     // The order's record in the newest page of the list that answered with it.
     const std::string userid = MyLirvoObject::sharedMyLirvoObject()->snapshot().userid;
-    const std::vector<booking::LoggedRequest> pages = m_requests(kListPagePath);
+    const std::vector<booking::LoggedRequest> pages = m_requests(WirePaths::kOrderList);
     core::Value record;
     for (auto page = pages.rbegin(); page != pages.rend() && record.isNull(); ++page) {
         if (page->status != 200 || page->param("userid") != userid || scriptWrote(*page))

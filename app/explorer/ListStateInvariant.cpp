@@ -2,6 +2,7 @@
 
 #include "booking/BookingServer.h"
 #include "explorer/OutcomeInvariant.h"
+#include "explorer/WirePaths.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "launcher/KitDriver.h"
 #include "service/MyLirvoObject.h"
@@ -31,14 +32,6 @@ namespace lirvo::explorer {
 namespace kit = launcher::kit;
 
 namespace {
-
-const std::string kGuestsPath = "/v20/userGetCommonGuest.php";
-const std::string kAddPath = "/v20/userAddCommonGuest.php";
-const std::string kModifyPath = "/v20/userModifyCommonGuest.php";
-const std::string kDeletePath = "/v20/userDelCommonGuest.php";
-const std::string kOrderListPath = "/v20/userOrderList.php";
-const std::string kOrderPath = "/v20/getOrderinfoById.php";
-const std::string kCancelPath = "/v20/CancelOrder.php";
 
 // The user centre's guests: their list, its forms, and the member's page, which reads the guests
 // before it opens the list; the booking form's picker reads the guests on its own, and what it
@@ -110,7 +103,7 @@ std::vector<ToldChange> toldChanges(const booking::LoggedRequest& read,
         if (change.sequence <= read.sequence || change.param("userid") != userid ||
             OutcomeInvariant::fateOf(change, false) != OutcomeInvariant::Fate::kSaidYes)
             continue;
-        if (change.path == kAddPath) {
+        if (change.path == WirePaths::kGuestAdd) {
             // Shown only through a read: a list may or may not have it.
             ToldChange each;
             each.adds = true;
@@ -124,7 +117,7 @@ std::vector<ToldChange> toldChanges(const booking::LoggedRequest& read,
             continue;
         ToldChange each;
         each.index = *index;
-        each.removes = change.path == kDeletePath;
+        each.removes = change.path == WirePaths::kGuestDelete;
         each.newName = change.param("newname"); // compared trimmed, as the service keeps it
         each.shown = showsAtOnce && ownList(change) && !wasHeld(change);
         told.push_back(std::move(each));
@@ -357,7 +350,7 @@ ListStateInvariant::Read ListStateInvariant::orderStateOf(const booking::LoggedR
         return Read::kNone;
     const nlohmann::json* result =
         reply->contains("result") && (*reply)["result"].is_object() ? &(*reply)["result"] : nullptr;
-    if (request.path == kCancelPath) {
+    if (request.path == WirePaths::kCancel) {
         // A cancel's yes names the state it left the order in; without one the list keeps its own.
         const std::optional<std::string> told = result ? stateOf(*result) : std::nullopt;
         if (!isok || !told)
@@ -365,7 +358,7 @@ ListStateInvariant::Read ListStateInvariant::orderStateOf(const booking::LoggedR
         *state = *told;
         return Read::kTaken;
     }
-    if (request.path == kOrderPath) {
+    if (request.path == WirePaths::kOrderRead) {
         if (!result)
             return Read::kNone;
         // The detail hands the list the record it read, which the list matches by the order the
@@ -489,7 +482,7 @@ void ListStateInvariant::noteReadsToldFailed(const std::set<std::size_t>& reads)
     // check can follow.
     std::vector<std::size_t> unknown;
     bool broughtNone = false;
-    for (const booking::LoggedRequest& read : m_requests(kGuestsPath)) {
+    for (const booking::LoggedRequest& read : m_requests(WirePaths::kGuestsRead)) {
         if (!reads.contains(read.sequence))
             continue;
         std::vector<GuestRow> guests;
@@ -513,15 +506,15 @@ void ListStateInvariant::noteRequests() {
     const bool fromDetail = isHistoryDetail(before);
     const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
     if (m_requests) {
-        for (const std::string& path : {kCancelPath, kOrderPath})
+        for (const char* path : {WirePaths::kCancel, WirePaths::kOrderRead})
             takeNewRequests(path, fromDetail ? &m_detailSent : nullptr);
         // A read of the guests sent while the user centre's list, its forms or the member's page showed
         // is that list's; so is a guest's add, rename or delete sent from the user centre's screens.
         const bool ofUserCentre = ofTheUserCentre(before) || ofTheUserCentre(screen);
-        for (const std::string& path : {kAddPath, kModifyPath, kDeletePath})
+        for (const char* path : {WirePaths::kGuestAdd, WirePaths::kGuestModify, WirePaths::kGuestDelete})
             takeNewRequests(path, ofUserCentre ? &m_userCentreChanges : nullptr);
         std::set<std::size_t> reads;
-        takeNewRequests(kGuestsPath, &reads);
+        takeNewRequests(WirePaths::kGuestsRead, &reads);
         if (ofUserCentre)
             m_userCentreReads.insert(reads.begin(), reads.end());
         noteReadsToldFailed(reads);
@@ -565,7 +558,7 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
         return std::nullopt;
     // The answers the lists took, newest first: a held one let go may have come after the app gave
     // up on it, so the one before it counts too.
-    std::vector<booking::LoggedRequest> reads = m_requests(kGuestsPath);
+    std::vector<booking::LoggedRequest> reads = m_requests(WirePaths::kGuestsRead);
     // Each list takes only its own reads: the user centre's, or the picker's.
     std::erase_if(reads, [&](const booking::LoggedRequest& read) {
         return read.param("userid") != userid ||
@@ -602,12 +595,14 @@ std::optional<std::string> ListStateInvariant::checkGuests() {
         };
         // The adds told done since: the lists read them again, so any may show them.
         std::vector<ToldChange> told =
-            toldChanges(*newestTaken, m_requests(kAddPath), userid, ownList, false);
+            toldChanges(*newestTaken, m_requests(WirePaths::kGuestAdd), userid, ownList, false);
         for (const auto& [path, table] :
-             {std::pair{kModifyPath, shown->userCentre ? &ModifPeopleViewController::kOutcomes
-                                                       : &CustomerViewController::kModifyOutcomes},
-              std::pair{kDeletePath, shown->userCentre ? &MyChangZhuPeopleViewController::kDeleteOutcomes
-                                                       : &CustomerViewController::kDeleteOutcomes}}) {
+             {std::pair{WirePaths::kGuestModify, shown->userCentre
+                                                     ? &ModifPeopleViewController::kOutcomes
+                                                     : &CustomerViewController::kModifyOutcomes},
+              std::pair{WirePaths::kGuestDelete, shown->userCentre
+                                                     ? &MyChangZhuPeopleViewController::kDeleteOutcomes
+                                                     : &CustomerViewController::kDeleteOutcomes}}) {
             const bool showsAtOnce = table->done.then == OutcomeStep::kShowsChange;
             for (ToldChange& change :
                  toldChanges(*newestTaken, m_requests(path), userid, ownList, showsAtOnce))
@@ -648,11 +643,11 @@ std::optional<std::string> ListStateInvariant::checkOrders() {
     // The row's order, by its place in the tab (the list's own record names it; what it shows is read
     // off the row).
     const core::Value& records = tab == 0 ? list->interArrayOn() : list->interArrayOff();
-    std::vector<booking::LoggedRequest> answers = m_requests(kOrderListPath);
+    std::vector<booking::LoggedRequest> answers = m_requests(WirePaths::kOrderList);
     std::erase_if(answers, [&](const booking::LoggedRequest& page) {
         return page.param("userid") != userid || page.param("status") != tabStatus;
     });
-    for (const std::string& path : {kCancelPath, kOrderPath}) {
+    for (const char* path : {WirePaths::kCancel, WirePaths::kOrderRead}) {
         for (booking::LoggedRequest& request : m_requests(path))
             if (m_detailSent.contains(request.sequence))
                 answers.push_back(std::move(request));
@@ -675,7 +670,7 @@ std::optional<std::string> ListStateInvariant::checkOrders() {
         std::vector<std::string> taken;
         bool unknown = false;
         for (const booking::LoggedRequest& answer : answers) {
-            if (answer.path != kOrderListPath && answer.param("orderid") != orderid)
+            if (answer.path != WirePaths::kOrderList && answer.param("orderid") != orderid)
                 continue;
             std::string state;
             const Read read = orderStateOf(answer, orderid, &state);

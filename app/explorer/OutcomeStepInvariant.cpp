@@ -1,6 +1,7 @@
 #include "explorer/OutcomeStepInvariant.h"
 
 #include "explorer/AlertOutcomeInvariant.h"
+#include "explorer/WirePaths.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "launcher/KitDriver.h"
 #include "review/MyCommentFormViewController.h"
@@ -211,7 +212,7 @@ std::optional<std::string> OutcomeStepInvariant::afterStep() {
             kit::visibleScreen() == before) {
             const int rows = guestRowsOnShow();
             bool readSince = false;
-            for (const booking::LoggedRequest& read : m_requests("/v20/userGetCommonGuest.php"))
+            for (const booking::LoggedRequest& read : m_requests(WirePaths::kGuestsRead))
                 readSince = readSince || read.sequence > last.sequence;
             if (rows >= 0 && rows < m_rowsBefore &&
                 (then == OutcomeStep::kStays || then == OutcomeStep::kAsksFirst ||

@@ -3,6 +3,7 @@
 #include "core/FileSystem.h"
 #include "core/ValueText.h"
 #include "explorer/ChangeFate.h"
+#include "explorer/WirePaths.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "launcher/KitDriver.h"
 #include "passes/Pass.h"
@@ -20,8 +21,6 @@ using changeFate::described;
 using changeFate::stillPending;
 
 namespace {
-
-constexpr const char* kPassPath = "/v20/passBook.php";
 
 // Whether the pass download's reply reached the app as the service's pass: its own answer, whole
 // (a rewrite of a JSON body leaves a pass as it is), and no JSON (a refusal is one).
@@ -70,7 +69,7 @@ void PassOutcomeInvariant::beforeStep(const std::shared_ptr<ui::ViewController>&
 }
 
 std::optional<std::string> PassOutcomeInvariant::afterStep() {
-    std::vector<booking::LoggedRequest> requests = m_requests(kPassPath);
+    std::vector<booking::LoggedRequest> requests = m_requests(WirePaths::kPass);
     std::size_t& judged = m_judgedUpTo;
     std::erase_if(requests,
                   [judged](const booking::LoggedRequest& request) { return request.sequence <= judged; });

@@ -7,6 +7,7 @@
 
 #include "core/Value.h"
 #include "core/ValueText.h"
+#include "explorer/WirePaths.h"
 #include "foundation/json/JsonParser.h"
 #include "hotel/AssureForm1ViewController.h"
 #include "hotel/AssureForm2ViewController.h"
@@ -112,8 +113,6 @@ std::optional<std::string> shownAfter(const std::vector<std::string>& texts, con
         return std::string();
     return *(at + 1);
 }
-
-const std::string kOrderCancelPath = "/v20/CancelOrder.php";
 
 std::string replyText(const core::Value& record, const char* key) {
     return core::textOrEmpty(record[key]);
@@ -398,7 +397,7 @@ std::optional<std::string> PriceInvariant::checkBooking(const std::string& print
     const FormShown& form = *m_sending;
     // (Read by hand: a request line may hold long typed texts, which the library's matcher takes a
     // stack frame per character for.)
-    static const std::string booking = "request: POST /v20/postBook.php ";
+    static const std::string booking = std::string("request: POST ") + WirePaths::kBooking + " ";
     std::istringstream lines(printed);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind(booking, 0) != 0)
@@ -419,7 +418,7 @@ std::optional<std::string> PriceInvariant::checkBooking(const std::string& print
         }
         // The fields a text may hold blanks in are read from the service's log of the booking.
         const std::vector<booking::LoggedRequest> logged =
-            m_requests ? m_requests("/v20/postBook.php") : std::vector<booking::LoggedRequest>();
+            m_requests ? m_requests(WirePaths::kBooking) : std::vector<booking::LoggedRequest>();
         if (logged.empty())
             continue;
         const booking::LoggedRequest& last = logged.back();
@@ -452,7 +451,7 @@ std::optional<std::string> PriceInvariant::checkBooking(const std::string& print
 std::optional<booking::LoggedRequest> PriceInvariant::bookedInThisWalk(const std::string& orderid) const {
     if (!m_requests || orderid.empty())
         return std::nullopt;
-    const std::vector<booking::LoggedRequest> bookings = m_requests("/v20/postBook.php");
+    const std::vector<booking::LoggedRequest> bookings = m_requests(WirePaths::kBooking);
     for (auto it = bookings.rbegin(); it != bookings.rend(); ++it) {
         if (it->status == 200 && it->scriptMarks.empty() &&
             replyText(replyOf(*it)["result"], "order_id") == orderid)
@@ -476,7 +475,7 @@ std::optional<std::string> PriceInvariant::checkResult() const {
     if (!orderid || orderid->empty() || !amount)
         return std::nullopt;
     // The booking reply that named this order (the last one: a second booking's reply names its own).
-    const std::vector<booking::LoggedRequest> bookings = m_requests("/v20/postBook.php");
+    const std::vector<booking::LoggedRequest> bookings = m_requests(WirePaths::kBooking);
     for (auto it = bookings.rbegin(); it != bookings.rend(); ++it) {
         const core::Value result = replyOf(*it)["result"];
         if (it->status != 200 || replyText(result, "order_id") != *orderid)
@@ -531,7 +530,7 @@ std::optional<std::string> PriceInvariant::checkDetailState(ui::ViewController& 
     // the order in, with no read of the order since: that is the state on show.
     std::optional<booking::LoggedRequest> told;
     std::string state;
-    for (const booking::LoggedRequest& cancel : m_requests(kOrderCancelPath)) {
+    for (const booking::LoggedRequest& cancel : m_requests(WirePaths::kCancel)) {
         std::string named;
         if (cancel.sequence > m_detailCancelsFrom && cancel.param("orderid") == orderid &&
             !OutcomeInvariant::heldAtTheService(cancel) &&
@@ -542,7 +541,7 @@ std::optional<std::string> PriceInvariant::checkDetailState(ui::ViewController& 
     }
     if (!told || told->sequence < m_detailRequest)
         return std::nullopt;
-    for (const booking::LoggedRequest& read : m_requests("/v20/getOrderinfoById.php"))
+    for (const booking::LoggedRequest& read : m_requests(WirePaths::kOrderRead))
         if (read.sequence > told->sequence)
             return std::nullopt;
     if (*(idRow + 1) == state)
@@ -555,7 +554,7 @@ std::optional<std::string> PriceInvariant::checkDetailState(ui::ViewController& 
 std::optional<std::string> PriceInvariant::checkOrderDetail(const std::string& printed) {
     // The order detail the result screen opens asks the service for the order (getOrderinfoById)
     // and shows its reply: the amount a user pays, their stay, rooms, name, number and arrival time.
-    static const std::string path = "/v20/getOrderinfoById.php";
+    static const std::string path = WirePaths::kOrderRead;
     const auto screen = std::dynamic_pointer_cast<OrderDetailsViewController>(kit::visibleScreen());
     if (!screen || !m_requests) {
         if (!screen)
@@ -569,7 +568,7 @@ std::optional<std::string> PriceInvariant::checkOrderDetail(const std::string& p
         // record the order list handed it).
         m_detailScreen = screen;
         m_detailRequest = 0;
-        const std::vector<booking::LoggedRequest> cancels = m_requests(kOrderCancelPath);
+        const std::vector<booking::LoggedRequest> cancels = m_requests(WirePaths::kCancel);
         m_detailCancelsFrom = cancels.empty() ? 0 : cancels.back().sequence;
     }
     // The detail's own read, and a read again (after a cancel whose outcome it was not told): the
@@ -598,7 +597,7 @@ std::optional<std::string> PriceInvariant::checkOrderDetail(const std::string& p
     // After the read, a cancel of the order the service said yes to, naming the state it left the
     // order in: the record on show is the read with that state.
     core::Value expected = record;
-    for (const booking::LoggedRequest& cancel : m_requests(kOrderCancelPath)) {
+    for (const booking::LoggedRequest& cancel : m_requests(WirePaths::kCancel)) {
         std::string told;
         if (cancel.sequence > reply->sequence && cancel.param("orderid") == orderid &&
             !OutcomeInvariant::heldAtTheService(cancel) &&

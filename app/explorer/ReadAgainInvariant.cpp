@@ -3,12 +3,15 @@
 #include "explorer/ChangeFate.h"
 #include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
+#include "explorer/WirePaths.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "launcher/KitDriver.h"
+#include "review/MyCommentFormViewController.h"
 #include "shell/ChangeOutcomeTable.h"
 #include "user/AddPeopleViewController.h"
 #include "user/ChoosePassViewController.h"
 #include "user/CustomerViewController.h"
+#include "user/FeedBackViewController.h"
 #include "user/ModifPeopleViewController.h"
 #include "user/MyChangZhuPeopleViewController.h"
 #include "user/RegisterViewController.h"
@@ -23,7 +26,6 @@ namespace kit = launcher::kit;
 
 namespace {
 
-constexpr const char* kOrderReadAgainPath = "/v20/getOrderinfoById.php";
 // The states an order may still be cancelled in (its detail shows the cancel button).
 constexpr long long kStillCancellable[] = {1, 2, 3, 5, 9, 10};
 
@@ -42,6 +44,7 @@ const ChangeOutcomeTable* const kAskingTables[] = {
     &RegisterViewController::kOutcomes,       &ChoosePassViewController::kResetOutcomes,
     &CustomerViewController::kAddOutcomes,    &CustomerViewController::kModifyOutcomes,
     &CustomerViewController::kDeleteOutcomes, &MyChangZhuPeopleViewController::kDeleteOutcomes,
+    &FeedBackViewController::kOutcomes,       &MyCommentFormViewController::kOutcomes,
 };
 
 enum Kind { kSaysNotThere, kSaysDone, kSaysUnknown, kSaysAlreadyThere };
@@ -204,7 +207,7 @@ std::optional<std::string> ReadAgainInvariant::judgeCancelText(const std::string
     const booking::LoggedRequest& cancel = cancels.back();
     if (!readsAgainAfter(table, OutcomeInvariant::fateOf(cancel, false)))
         return std::nullopt;
-    const std::vector<booking::LoggedRequest> reads = m_requests(kOrderReadAgainPath);
+    const std::vector<booking::LoggedRequest> reads = m_requests(WirePaths::kOrderRead);
     const booking::LoggedRequest* read = nullptr;
     for (const booking::LoggedRequest& each : reads)
         if (each.sequence > cancel.sequence && each.param("orderid") == cancel.param("orderid"))
@@ -249,7 +252,7 @@ std::optional<std::string> ReadAgainInvariant::judgeText(const ChangeOutcomeTabl
     const booking::LoggedRequest& change = changes.back();
     if (!readsAgainAfter(table, OutcomeInvariant::fateOf(change, false)))
         return std::nullopt;
-    const std::vector<booking::LoggedRequest> reads = m_requests(kGuestsReadPath);
+    const std::vector<booking::LoggedRequest> reads = m_requests(WirePaths::kGuestsRead);
     const booking::LoggedRequest* read = nullptr;
     const booking::LoggedRequest* before = nullptr;
     for (const booking::LoggedRequest& each : reads) {

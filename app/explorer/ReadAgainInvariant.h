@@ -45,8 +45,6 @@ public:
         kFailed,    // no list came: a failure, a refusal, nothing readable
         kNotJudged, // a reply the check cannot parse, or one the script gave or rewrote
     };
-    // The call that reads a member's frequent guests.
-    static constexpr const char* kGuestsReadPath = "/v20/userGetCommonGuest.php";
     static Shows guestsReadShows(const booking::LoggedRequest& change, const booking::LoggedRequest& read);
     // Whether a guests read came whole: a list whose every entry carries an id.
     static bool readWhole(const booking::LoggedRequest& read);

@@ -3,6 +3,7 @@
 #include "explorer/ScreenTextScan.h"
 
 #include "core/ValueText.h"
+#include "explorer/WirePaths.h"
 #include "launcher/KitDriver.h"
 #include "launcher/MapPage.h"
 #include "map/MapView.h"
@@ -82,9 +83,6 @@ std::string queryWithoutPage(const std::string& fields) {
     return query;
 }
 
-// The hotel search, whose page 1 a list takes and whose further pages continue it.
-const std::string kSearchPath = "/v20/search.php";
-
 // What became of a logged hotel search. A list takes the answer as its own when the service accepted
 // it as it left the stand-in (after any rewrite or scripted reply): "isok" 1 and a result object. A
 // refused or unreadable answer, an error status, a dropped or lost one fails it; a held one waits.
@@ -110,7 +108,7 @@ RowsInvariant::Search RowsInvariant::searchOutcome(const std::string& line, cons
     // The logged request the line stands for: the next one of the search with its fields (the
     // lines print in the order the stand-in logged them).
     if (m_requests) {
-        for (const booking::LoggedRequest& logged : m_requests(kSearchPath)) {
+        for (const booking::LoggedRequest& logged : m_requests(WirePaths::kSearch)) {
             if (logged.sequence <= m_searchesSeen)
                 continue;
             std::string words;
@@ -132,7 +130,7 @@ RowsInvariant::Search RowsInvariant::searchOutcome(const std::string& line, cons
 void RowsInvariant::takeReleasedFirstPages() {
     if (m_heldFirstPages.empty() || !m_requests)
         return;
-    const std::vector<booking::LoggedRequest> searches = m_requests(kSearchPath);
+    const std::vector<booking::LoggedRequest> searches = m_requests(WirePaths::kSearch);
     std::erase_if(m_heldFirstPages, [&](const HeldFirstPage& held) {
         const auto logged =
             std::find_if(searches.begin(), searches.end(), [&](const booking::LoggedRequest& request) {
@@ -223,7 +221,7 @@ std::optional<BrokenInvariant> RowsInvariant::afterStep(const StepFacts& facts, 
     std::istringstream again(facts.printed);
     for (std::string line; std::getline(again, line);) {
         const std::optional<ScreenTextScan::Request> request = ScreenTextScan::request(line);
-        if (!request || request->path != kSearchPath)
+        if (!request || request->path != WirePaths::kSearch)
             continue;
         const std::string fields = sentFields(request->rest);
         const std::string query = queryWithoutPage(fields);

@@ -1,6 +1,7 @@
 #include "explorer/ScreenTextScan.h"
 
 #include "core/PercentEscape.h"
+#include "explorer/WirePaths.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -263,8 +264,8 @@ bool ScreenTextScan::asksFurtherPage(const std::string& fields) {
 }
 
 bool ScreenTextScan::backgroundCall(const std::string& call) {
-    for (const char* path : {"/interface/hotelpic.php", "/v20/app_Tongji.php", "/v20/AppCheckUpdate.php",
-                             "/v20/getAddressByLatLng.php", "/v20/AppActivity.php"}) {
+    for (const char* path : {"/interface/hotelpic.php", WirePaths::kStatistics, WirePaths::kUpdateCheck,
+                             WirePaths::kAddressOfPosition, WirePaths::kActivity}) {
         if (call.find(path) != std::string::npos)
             return true;
     }

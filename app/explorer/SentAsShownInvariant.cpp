@@ -1,6 +1,7 @@
 #include "explorer/SentAsShownInvariant.h"
 
 #include "explorer/FieldKind.h"
+#include "explorer/WirePaths.h"
 #include "hotel/AssureForm1ViewController.h"
 #include "hotel/AssureForm2ViewController.h"
 #include "hotel/BankViewController.h"
@@ -292,7 +293,7 @@ std::vector<FormShown> SentAsShownInvariant::formsOnShow() {
         return {form};
     }
     if (dynamic_cast<AssureForm2ViewController*>(screen.get())) {
-        FormShown form{"/v20/postBook.php", typedFields(root, {{K::CardTail, "last_four"}}), {}};
+        FormShown form{WirePaths::kBooking, typedFields(root, {{K::CardTail, "last_four"}}), {}};
         // (The saved card's 后四位 goes as typed, any length: the service checks it.)
         for (Shown& field : form.fields)
             field.reading = Reading::kAsTyped;
@@ -300,7 +301,7 @@ std::vector<FormShown> SentAsShownInvariant::formsOnShow() {
         return {form};
     }
     if (dynamic_cast<AssureForm1ViewController*>(screen.get())) {
-        FormShown form{"/v20/postBook.php",
+        FormShown form{WirePaths::kBooking,
                        typedFields(root, {{K::CardNumber, "pucardno"},
                                           {K::Cvv2, "pucode"},
                                           {K::Identity, "puidno"},

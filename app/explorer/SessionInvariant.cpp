@@ -2,6 +2,7 @@
 #include "explorer/PriceInvariant.h"
 #include "explorer/ScreenTextScan.h"
 
+#include "explorer/WirePaths.h"
 #include "service/MyLirvoObject.h"
 #include "ui/Control.h"
 #include "uitest/Reach.h"
@@ -28,7 +29,7 @@ void SessionInvariant::beforeStep(const ScreenBefore& before) {
 bool SessionInvariant::lastLoginFailed() const {
     if (!m_requests)
         return true;
-    const std::vector<booking::LoggedRequest> logins = m_requests("/v20/userLogin.php");
+    const std::vector<booking::LoggedRequest> logins = m_requests(WirePaths::kLogin);
     if (logins.empty())
         return true;
     const booking::LoggedRequest& last = logins.back();
@@ -51,8 +52,8 @@ std::optional<BrokenInvariant> SessionInvariant::afterStep(const StepFacts& fact
     std::istringstream lines(facts.printed);
     for (std::string line; std::getline(lines, line);) {
         const std::optional<ScreenTextScan::Request> request = ScreenTextScan::request(line);
-        login = login || (request && (request->path == "/v20/userLogin.php" ||
-                                      request->path == "/v20/userResetPassword.php"));
+        login = login ||
+                (request && (request->path == WirePaths::kLogin || request->path == WirePaths::kNewPassword));
     }
     if (facts.line == "relaunch") {
         m_sessionPending = m_signedIn;

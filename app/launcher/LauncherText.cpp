@@ -1,6 +1,7 @@
 #include "launcher/LauncherText.h"
 
 #include "core/Text.h"
+#include "world/ShownText.h"
 
 #include <algorithm>
 #include <sstream>
@@ -19,18 +20,7 @@ std::string join(const std::vector<std::string>& items, const char* separator) {
 }
 
 std::string oneLine(const std::string& value) {
-    std::string text;
-    for (char c : value) {
-        if (c == '\n')
-            text += "\\n";
-        else if (c == '\r')
-            text += "\\r";
-        else if (c == '\t')
-            text += "\\t";
-        else
-            text += c;
-    }
-    return text;
+    return world::ShownText::escaped(value);
 }
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {

@@ -9,7 +9,9 @@ namespace lirvo::launcher::launcherText {
 
 // The items with `separator` between them.
 std::string join(const std::vector<std::string>& items, const char* separator);
-// A field value on one line: line breaks and tabs written as escapes.
+// A text of the screen or a field value on one line, nothing in it a terminal acts on or that
+// prints as nothing: line breaks, tabs, controls, format characters and fillers written as
+// escapes (world::ShownText::escaped).
 std::string oneLine(const std::string& value);
 // Every `from` in the text replaced by `to`.
 std::string replaceAll(std::string text, const std::string& from, const std::string& to);

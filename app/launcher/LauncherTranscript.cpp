@@ -192,11 +192,17 @@ std::vector<std::string> Launcher::screenLines() {
         out.push_back("over it: " + join(covers, ", "));
     const std::string title = kit::title();
     if (!title.empty())
-        out.push_back("title: " + stable(title));
-    if (const std::vector<std::string> items = kit::navigationBarItems(); !items.empty())
+        out.push_back("title: " + stable(oneLine(title)));
+    if (std::vector<std::string> items = kit::navigationBarItems(); !items.empty()) {
+        for (std::string& item : items)
+            item = oneLine(item);
         out.push_back(stable("bar: " + join(items, " | ")));
-    if (const std::vector<std::string> pictures = kit::remotePictures(); !pictures.empty())
+    }
+    if (std::vector<std::string> pictures = kit::remotePictures(); !pictures.empty()) {
+        for (std::string& picture : pictures)
+            picture = oneLine(picture);
         out.push_back(stable("pictures: " + join(pictures, " | ")));
+    }
     // A page without a title (a load that failed, one still loading) has no page line: its load
     // line says what became of it.
     for (const std::string& page : kit::webPageLines())

@@ -1,19 +1,34 @@
 #include "world/ShownText.h"
 
 #include "core/Hex.h"
+#include "world/FormatCharacterTable.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace lirvo::world {
 
 namespace {
 
-// Whether a code point is one a terminal acts on or that turns text around:
-// the C1 controls, the line and paragraph separators, and the bidirectional
-// marks, embeddings, overrides and isolates.
-bool isControlPoint(char32_t point) {
-    return (point >= 0x80 && point <= 0x9F) || point == 0x061C || point == 0x200E || point == 0x200F ||
-           (point >= 0x2028 && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+// The fillers: letters and a symbol that print as nothing, though no format
+// characters (the Hangul fillers, the blank Braille pattern).
+constexpr char32_t kFillers[] = {0x115F, 0x1160, 0x2800, 0x3164, 0xFFA0};
+
+bool isFormatCharacter(char32_t point) {
+    const auto* run = std::upper_bound(std::begin(kFormatCharacters), std::end(kFormatCharacters), point,
+                                       [](char32_t p, const auto& range) { return p < range.first; });
+    return run != std::begin(kFormatCharacters) && point <= std::prev(run)->second;
+}
+
+// Whether a code point is one a terminal acts on, that turns text around,
+// or that no one sees: the C1 controls, the line and paragraph separators,
+// every format character (the bidirectional marks, embeddings, overrides and
+// isolates among them, zero-width spaces and joiners, the byte-order mark,
+// soft hyphens, tags) and the fillers.
+bool isEscapedPoint(char32_t point) {
+    return (point >= 0x80 && point <= 0x9F) || point == 0x2028 || point == 0x2029 ||
+           isFormatCharacter(point) ||
+           std::find(std::begin(kFillers), std::end(kFillers), point) != std::end(kFillers);
 }
 
 // The length of the well-formed UTF-8 sequence at `at` and its code point; 0 when there is none.
@@ -80,8 +95,8 @@ std::string escapedText(std::string_view text, bool quoting) {
             ++at;
             continue;
         }
-        if (isControlPoint(point))
-            out += "\\u" + core::Hex::digits(point, 4);
+        if (isEscapedPoint(point))
+            out += point > 0xFFFF ? "\\U" + core::Hex::digits(point, 8) : "\\u" + core::Hex::digits(point, 4);
         else
             out.append(text.substr(at, length));
         at += length;

@@ -259,9 +259,10 @@ enum class ScriptExchange { Answered, NotBegun, TimedOut, Ended, Malformed };
 // channel before the child has read it all), until a whole answer is in, the
 // child has closed its end, or a deadline has passed: `beginBy` until the
 // child says the run begins, then `budget` from that moment (*begun says
-// whether it did).
+// whether it did, *beganAt when).
 ScriptExchange exchangeWithScriptChild(int fd, std::string_view request, ScriptClock::time_point beginBy,
-                                       ScriptClock::duration budget, bool* begun, std::string* reply,
+                                       ScriptClock::duration budget, bool* begun,
+                                       ScriptClock::time_point* beganAt, std::string* reply,
                                        std::size_t* code, std::string_view* payload) {
     std::size_t written = 0;
     *begun = false;
@@ -296,7 +297,8 @@ ScriptExchange exchangeWithScriptChild(int fd, std::string_view request, ScriptC
                 switch (ProxyScriptWire::takeRunBegins(*reply)) {
                 case ProxyScriptWire::Read::Whole:
                     *begun = true;
-                    deadline = ScriptClock::now() + budget;
+                    *beganAt = ScriptClock::now();
+                    deadline = *beganAt + budget;
                     break;
                 case ProxyScriptWire::Read::Malformed:
                     return ScriptExchange::Malformed;
@@ -391,6 +393,7 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
     std::string_view payload;
     ScriptExchange outcome = ScriptExchange::Ended;
     bool begun = false;
+    ScriptClock::time_point beganAt;
     for (;;) {
         if (!child) {
             int failure = 0;
@@ -401,8 +404,8 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
         }
         const auto beginBy = ScriptClock::now() + std::chrono::duration_cast<ScriptClock::duration>(
                                                       std::chrono::duration<double>(kBeginSeconds));
-        outcome =
-            exchangeWithScriptChild(child->fd, request, beginBy, runSeconds, &begun, &reply, &code, &payload);
+        outcome = exchangeWithScriptChild(child->fd, request, beginBy, runSeconds, &begun, &beganAt, &reply,
+                                          &code, &payload);
         if (outcome == ScriptExchange::Ended && kept && !begun) {
             endScriptChild(*child);
             child.reset();
@@ -412,30 +415,35 @@ ProxyScriptProcess::proxiesForUrl(std::string_view script, std::string_view url,
         }
         break;
     }
+    // A run that began and failed says how long it ran.
+    auto failRun = [&](int runCode, std::string message) {
+        const double ran = std::chrono::duration<double>(ScriptClock::now() - beganAt).count();
+        return fail(core::Error{ProxyAutoConfiguration::kErrorDomain, runCode, std::move(message),
+                                core::Value::dictionary({{kRunSecondsKey, core::Value(ran)}})});
+    };
     if (outcome == ScriptExchange::NotBegun) {
         endScriptChild(*child);
         return fail(helperNotBegunError("The proxy script helper did not begin the run in time"));
     }
     if (outcome == ScriptExchange::TimedOut) {
         endScriptChild(*child);
-        return fail(scriptRunError(ProxyAutoConfiguration::kErrorBudget,
-                                   "The proxy script ran longer than its time budget"));
+        return failRun(ProxyAutoConfiguration::kErrorBudget,
+                       "The proxy script ran longer than its time budget");
     }
     if (outcome != ScriptExchange::Answered ||
         code > static_cast<std::size_t>(ProxyAutoConfiguration::kErrorBadUrl)) {
         endScriptChild(*child);
         const char* what = "The proxy script helper ended without an answer";
-        return fail(begun ? scriptRunError(ProxyAutoConfiguration::kErrorHelper, what)
-                          : helperNotBegunError(what));
+        return begun ? failRun(ProxyAutoConfiguration::kErrorHelper, what) : fail(helperNotBegunError(what));
     }
     const std::string answer(payload);
     keepScriptChild(std::move(*child));
     if (code != 0)
-        return fail(scriptRunError(static_cast<int>(code), ProxyScriptWire::shortened(answer)));
+        return failRun(static_cast<int>(code), ProxyScriptWire::shortened(answer));
     std::vector<ProxyEntry> entries = ProxyAutoConfiguration::parseResult(answer);
     if (entries.empty())
-        return fail(scriptRunError(ProxyAutoConfiguration::kErrorHelper,
-                                   "The proxy script helper ended without an answer"));
+        return failRun(ProxyAutoConfiguration::kErrorHelper,
+                       "The proxy script helper ended without an answer");
     return entries;
 }
 

@@ -53,6 +53,10 @@ public:
     // In the userInfo of a kErrorHelper error, true when the helper could not be started or did not
     // begin the run (not when it began and ended without a well-formed answer).
     static constexpr const char* kNotBegunKey = "ProxyScriptHelperNotBegun";
+    // In the userInfo of an error of a run that began: the seconds from its beginning to its end (a
+    // script that threw or gave no proxy list, a helper that ended without an answer, the budget), so
+    // that a caller can tell a failure that cost a wait from one that cost nothing.
+    static constexpr const char* kRunSecondsKey = "ProxyScriptRunSeconds";
 
     ProxyScriptProcess() = delete;
 

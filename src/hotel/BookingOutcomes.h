@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/Constants.h"
 #include "service/OrderDetailService.h"
 #include "shell/ChangeOutcomeTable.h"
 
@@ -18,7 +19,7 @@ struct BookingOutcomes final {
     BookingOutcomes() = delete;
 
     static constexpr ChangeOutcomeTable kTable{{
-        .path = "/v20/postBook.php",
+        .path = Constants::kPostBookPath,
         .done = {.then = OutcomeStep::kShowsResult},
         .refused = {.text = OrderDetailService::kBookingRefusedMessage,
                     .replyFirst = true,

@@ -5,6 +5,7 @@
 #include "location/LocationManagerDelegate.h"
 #include "net/URLConnection.h"
 #include "passes/AddPassesViewController.h"
+#include "service/Constants.h"
 #include "service/ServiceDelegate.h"
 #include "shell/ChangeOutcomeTable.h"
 #include "social/ShareViewDelegate.h"
@@ -74,7 +75,7 @@ public:
     // cancelled, as after done; not cancelled, that it was not (the button
     // stays for another try); the unknown text when it cannot be read.
     static constexpr ChangeOutcomeTable kCancelOutcomes{{
-        .path = "/v20/CancelOrder.php",
+        .path = Constants::kCancelOrderPath,
         .done = {.text = kCancelledMessage, .replyFirst = true, .then = OutcomeStep::kShowsChange},
         .refused = {.text = kCancelFailedMessage, .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.then = OutcomeStep::kStays},
@@ -85,7 +86,7 @@ public:
     static constexpr const char* kCellIdentifier = "Identifier";
     static constexpr const char* kPassFileName = "pk.pkpass";
     static constexpr const char* kPassExtension = ".pkpass";
-    static constexpr const char* kPassPath = "/v20/passBook.php";
+    static constexpr const char* kPassPath = Constants::kPassBookPath;
     static constexpr double kBarHeight = 48;
     static constexpr double kSlideSeconds = 0.5;
     // Bar buttons.

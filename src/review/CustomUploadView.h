@@ -4,6 +4,7 @@
 #include "foundation/http/ProgressDelegate.h"
 #include "review/PhotoRecord.h"
 #include "review/UploadRequestRecord.h"
+#include "service/Constants.h"
 #include "shell/ChangeOutcomeTable.h"
 #include "ui/Control.h"
 #include "ui/View.h"
@@ -40,7 +41,7 @@ public:
     static constexpr int kTagBase = 1000;       // the tile's tag: index + 1000
     static constexpr int kButtonTagBase = 2000; // the photo button's: index + 2000
     static constexpr double kTimeOutSeconds = 60;
-    static constexpr const char* kPath = "/v20/postUserImage.php";
+    static constexpr const char* kPath = Constants::kPostUserImagePath;
     static constexpr const char* kFileField = "photos";
     // How an upload's outcome is told on the tile (and the record the screen
     // reads). Done: the done badge (`kUploaded`). Refused: the error overlay,

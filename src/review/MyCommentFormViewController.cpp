@@ -229,14 +229,19 @@ void MyCommentFormViewController::back() {
         pop();
         return;
     }
-    auto alert = ui::AlertView::create(std::string("温馨提示"), "点评未发布，是否确定离开当前页面？",
-                                       std::static_pointer_cast<ui::AlertViewDelegate>(self()),
-                                       std::string("取消"), {"确定"});
+    // "Not published" is untrue once the review may have been.
+    auto alert = ui::AlertView::create(
+        std::string("温馨提示"), m_uncertain.mayHaveHappened() ? kLeaveMayBePublishedMessage : kLeaveMessage,
+        std::static_pointer_cast<ui::AlertViewDelegate>(self()), std::string("取消"), {"确定"});
     alert->setTag(kLeaveAlertTag);
     alert->show();
 }
 
 void MyCommentFormViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    if (m_uncertain.answered(alert, buttonIndex)) {
+        submitCommont();
+        return;
+    }
     if ((alert.tag() == kLeaveAlertTag && buttonIndex == 1) || alert.tag() == kPublishedAlertTag)
         pop();
 }
@@ -361,6 +366,9 @@ void MyCommentFormViewController::submitCommont() {
         return;
     }
     dic.set("content", core::Value(content));
+    // After a review that may have been published, the user first says whether to publish it again.
+    if (!m_uncertain.allowsSending(std::static_pointer_cast<ui::AlertViewDelegate>(self())))
+        return;
     m_myCommentService->submitMyComment(dic, self());
 }
 
@@ -383,6 +391,11 @@ void MyCommentFormViewController::serviceChangeEnded(int handle, const ChangeOut
         static_cast<unsigned>(outcome.call) != MyCommentService::kSubmitComment)
         return;
     const std::string text = kOutcomes.textFor(outcome);
+    // One that may have been published: the form keeps the review, and its next 发布 asks first.
+    if (kOutcomes.row(outcome.kind).then == OutcomeStep::kAsksFirst) {
+        m_uncertain.happened(text);
+        return;
+    }
     if (kOutcomes.row(outcome.kind).then != OutcomeStep::kCloses) {
         // Silence would have the user publish the same review again, or think it went out. The
         // outcome is no field check: its button reads 确定, as the app's other outcome alerts do.
@@ -390,9 +403,9 @@ void MyCommentFormViewController::serviceChangeEnded(int handle, const ChangeOut
             ui::AlertView::create(std::string("提示"), text, {}, std::string(kOutcomeButton))->show();
         return;
     }
-    // Published, or one the service had whole and may have published: the alert leaves the form.
+    // Published: the alert leaves the form.
     auto alert =
-        ui::AlertView::create(std::string(outcome.done() ? "发布成功！" : "提示"), text,
+        ui::AlertView::create(std::string("发布成功！"), text,
                               std::static_pointer_cast<ui::AlertViewDelegate>(self()), std::string("知道了"));
     alert->setTag(kPublishedAlertTag);
     alert->show();

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "service/Constants.h"
 #include "service/MyCommentItem.h"
 #include "service/ServiceDelegate.h"
-#include "shell/ChangeOutcomeTable.h"
 #include "shell/SingleDateViewControllerDelegate.h"
+#include "shell/UncertainChange.h"
 #include "ui/AlertView.h"
 #include "ui/Geometry.h"
 #include "ui/TextViewDelegate.h"
@@ -62,15 +63,21 @@ public:
     // How a review's outcome is told. Done: "发布成功！" with this text; its
     // button ("知道了") closes the form. Refused: its words (else ours); the
     // form stays for another try. Not sent: the service's alert, else ours.
-    // Unknown: it may have been published; the button closes the form, as
-    // after a published review. The list the form goes back to reads again.
+    // Unknown: it may have been published; the form keeps the review, its
+    // next 发布 asks first, and leaving it no longer says it was not
+    // published. The list the form goes back to reads again.
     static constexpr ChangeOutcomeTable kOutcomes{{
-        .path = "/v20/postUserComment.php",
+        .path = Constants::kPostUserCommentPath,
         .done = {.text = "待点评通过审核后，领取返现奖金！", .then = OutcomeStep::kCloses},
         .refused = {.text = kNotPublishedMessage, .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.text = kNotPublishedMessage, .then = OutcomeStep::kStays},
-        .unknown = {.text = kMayBePublishedMessage, .then = OutcomeStep::kCloses},
+        .unknown = {.text = kMayBePublishedMessage, .then = OutcomeStep::kAsksFirst},
+        .askAgain = "点评可能已发布，是否再次发布？",
+        .againButton = "再次发布",
     }};
+    // The leave alert's words: the review not published, or one that may have been.
+    static constexpr const char* kLeaveMessage = "点评未发布，是否确定离开当前页面？";
+    static constexpr const char* kLeaveMayBePublishedMessage = "点评可能已发布，是否确定离开当前页面？";
     static constexpr int kShortestText = 8; // UTF-16 units
     static constexpr double kScrollSeconds = 0.2;
     static constexpr double kEditingOffset = 220; // points
@@ -166,6 +173,7 @@ private:
     ui::Point m_startTouch;
     std::shared_ptr<MyCommentService> m_myCommentService;
     std::shared_ptr<MyLirvoObject> m_SO;
+    UncertainChange m_uncertain{kOutcomes}; // a review that may have been published
 };
 
 } // namespace lirvo

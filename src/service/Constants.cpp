@@ -9,7 +9,7 @@ Constants::Constants()
     : m_apiHostNameNew(openGatewayHost() + "/api/gateway.php")
     , m_apiTrainHost(unionApiHost() + "/index.php")
     , m_apiNewHotelImage(imageHost() + "/interface/hotelpic.php")
-    , m_apiNewHotelTraffic(apiHost() + "/utf-8/traffic.php") {}
+    , m_apiNewHotelTraffic(apiHost() + kTrafficPath) {}
 
 std::string Constants::apiHost() {
     return core::Settings::string(kAPIHostKey, kDefaultAPIHost);

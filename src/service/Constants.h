@@ -67,6 +67,28 @@ public:
     static constexpr const char* kDefaultOs = "ios";      // "os"
     static constexpr const char* kGatewayClassId = "399"; // "classid" of the gateway's label call
 
+    // --- Paths spelled once ----------------------------------------------------
+    // The changes a screen tells the outcome of (its `ChangeOutcomeTable::path`):
+    // the members below, the screens' tables and the screens that send them
+    // name these.
+    static constexpr const char* kPostBookPath = "/v20/postBook.php";
+    static constexpr const char* kCancelOrderPath = "/v20/CancelOrder.php";
+    static constexpr const char* kPassBookPath = "/v20/passBook.php";
+    static constexpr const char* kUserRegisterPath = "/v20/userRegister.php";
+    static constexpr const char* kSendResetPasswordCodePath = "/v20/sendResetPasswordCode.php";
+    static constexpr const char* kUserResetPasswordPath = "/v20/userResetPassword.php";
+    static constexpr const char* kUserAddCommonGuestPath = "/v20/userAddCommonGuest.php";
+    static constexpr const char* kUserModifyCommonGuestPath = "/v20/userModifyCommonGuest.php";
+    static constexpr const char* kUserDelCommonGuestPath = "/v20/userDelCommonGuest.php";
+    static constexpr const char* kFeedBackPath = "/v20/feedBack.php";
+    static constexpr const char* kPostUserCommentPath = "/v20/postUserComment.php";
+    static constexpr const char* kPostUserImagePath = "/v20/postUserImage.php";
+    // Paths two members share.
+    static constexpr const char* kHotelInfoPath = "/v20/getHotelInfo.php";
+    static constexpr const char* kAppActivityPath = "/v20/AppActivity.php";
+    static constexpr const char* kOldHotelInfoPath = "/utf-8/hotelinfo.php";
+    static constexpr const char* kTrafficPath = "/utf-8/traffic.php";
+
     // --- Signing -------------------------------------------------------------
     // The request code: lower-case hexadecimal MD5 of the fields written one
     // after the other, followed by the salt. A missing field is passed as "".
@@ -204,53 +226,53 @@ private:
     std::string m_searchAPI{"/v20/search.php"};
     std::string m_searchAPI2{"/v20/search_test.php"};
     std::string m_searchCommendAPI{"/v20/getRecommendHotelByCityId.php"};
-    std::string m_orderAPI{"/v20/postBook.php"};
+    std::string m_orderAPI{kPostBookPath};
     std::string m_orderPassBookStaus{"/v20/is_addToPassbook.php"};
     std::string m_userCards{"/v20/getUserCards.php"};
-    std::string m_hotelIntroduce{"/v20/getHotelInfo.php"};
+    std::string m_hotelIntroduce{kHotelInfoPath};
     std::string m_hotelAroundInfo{"/v20/getAround.php"};
-    std::string m_activityImage{"/v20/AppActivity.php"};
+    std::string m_activityImage{kAppActivityPath};
     std::string m_hotelCommentApi{"/v20/getCommentByHotelId.php"};
     std::string m_hotelImages{"/v20/getHotelPic.php"};
     std::string m_getAddressByLatLng{"/v20/getAddressByLatLng.php"};
     std::string m_getCitylists{"/v20/getCitylists.php"};
     std::string m_getJianChe{"/v20/checkByCity.php"};
     std::string m_getSuggestKeyOrHotel{"/v20/getSuggestKeyOrHotel.php"};
-    std::string m_getHotelInfo{"/v20/getHotelInfo.php"};
+    std::string m_getHotelInfo{kHotelInfoPath};
     std::string m_checkPinpaiByCity{"/v20/checkPinPaiByCity.php"};
     std::string m_getLiansuoByCity{"/v20/getLiansuoByCity.php"};
     std::string m_checkSqDibiao{"/v20/checkSqDibiao.php"};
     std::string m_getSaixuan{"/v20/getShaiXuan.php"};
     std::string m_userLogin{"/v20/userLogin.php"};
-    std::string m_userRegister{"/v20/userRegister.php"};
-    std::string m_sendResetPasswordCode{"/v20/sendResetPasswordCode.php"};
-    std::string m_userResetPassword{"/v20/userResetPassword.php"};
+    std::string m_userRegister{kUserRegisterPath};
+    std::string m_sendResetPasswordCode{kSendResetPasswordCodePath};
+    std::string m_userResetPassword{kUserResetPasswordPath};
     std::string m_userGetCommonGuest{"/v20/userGetCommonGuest.php"};
-    std::string m_userAddCommonGuest{"/v20/userAddCommonGuest.php"};
-    std::string m_userDelCommonGuest{"/v20/userDelCommonGuest.php"};
-    std::string m_userModifyCommonGuest{"/v20/userModifyCommonGuest.php"};
+    std::string m_userAddCommonGuest{kUserAddCommonGuestPath};
+    std::string m_userDelCommonGuest{kUserDelCommonGuestPath};
+    std::string m_userModifyCommonGuest{kUserModifyCommonGuestPath};
     std::string m_myPermanenHotels{"/v20/myPermanenHotels.php"};
     std::string m_userOrderList{"/v20/userOrderList.php"};
     std::string m_userUpableHotelList{"/v20/userUpableHotelList.php"};
-    std::string m_feedBack{"/v20/feedBack.php"};
+    std::string m_feedBack{kFeedBackPath};
     std::string m_AppList{"/v20/AppList.php"};
     std::string m_AppAppos{"/v20/AppAppos.php"};
     std::string m_getOrderinfoById{"/v20/getOrderinfoById.php"};
-    std::string m_CancelOrder{"/v20/CancelOrder.php"};
-    std::string m_AppActivity{"/v20/AppActivity.php"};
+    std::string m_CancelOrder{kCancelOrderPath};
+    std::string m_AppActivity{kAppActivityPath};
     std::string m_AppListActivity{"/v20/AppListActivity.php"};
     std::string m_app_error_feedback{"/v20/app_error_feedback.php"};
     std::string m_myCommentListAPI{"/v20/userCommentList.php"};
-    std::string m_myCommentFormAPI{"/v20/postUserComment.php"};
+    std::string m_myCommentFormAPI{kPostUserCommentPath};
     std::string m_myCommentByOrderIdAPI{"/v20/getCommentByOrderid.php"};
     std::string m_myPhotoHotelListAPI{"/v20/userUpedHotelList.php"};
     std::string m_myPhotoWallListAPI{"/v20/getUpedImageByHotelid.php"};
     std::string m_roomAPI{"/e/json_app.php"};
     std::string m_cityAPI{"/utf-8/city.php"};
     std::string m_brandAPI{"/utf-8/chain.php"};
-    std::string m_hotelAPI{"/utf-8/hotelinfo.php"};
+    std::string m_hotelAPI{kOldHotelInfoPath};
     std::string m_commentAPI{"/utf-8/hotel.comment.php"};
-    std::string m_hotelInfo{"/utf-8/hotelinfo.php"};
+    std::string m_hotelInfo{kOldHotelInfoPath};
     std::string m_hotelImageAPI{"/utf-8/hotelpic.php"};
     std::string m_userImageAPI{"/utf-8/hotel_upfile.php"};
     std::string m_registerAPI{"/utf-8/u.reg.php"};
@@ -279,7 +301,7 @@ private:
     std::string m_areaApi{"/utf-8/getArea.php"};
     std::string m_subwayStationApi{"/utf-8/getSubwayStation.php"};
     std::string m_subwayLineApi{"/utf-8/getSubwayLine.php"};
-    std::string m_trafficApi{"/utf-8/traffic.php"};
+    std::string m_trafficApi{kTrafficPath};
     std::string m_uploadImageName{"/utf-8/u.uploadPicList.php"};
     std::string m_searchAuto{"/utf-8/suggestion.php"};
     std::string m_stationApi{"/wireless/v1.0/abcd.TrainHotCity.php"};

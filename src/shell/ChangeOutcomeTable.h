@@ -66,13 +66,15 @@ inline void anUnknownRowThatReadsAgainNeedsItsTextForAReadThatFails() {}
 inline void aRowThatAsksFirstNeedsTheQuestion() {}
 inline void aRowThatAsksFirstNeedsTheAgainButton() {}
 inline void aQuestionNeedsItsAgainButton() {}
+inline void onlyDoneMayCloseTheScreenWhatWasTypedStaysOnEveryOtherOutcome() {}
 } // namespace outcomeTableRule
 
 // A screen's table of one call, checked as the program compiles: its only
 // constructor takes the rows and refuses a table missing a text they need. A
 // row that reads again needs the not-there text (and the unknown row, when it
 // reads again, its own text, said when that read fails); a row that asks first
-// needs the question and the again button; a question, its button.
+// needs the question and the again button; a question, its button. Only done
+// may close the screen: on every other outcome what the user typed stays.
 struct ChangeOutcomeTable : ChangeOutcomeRows {
     explicit consteval ChangeOutcomeTable(const ChangeOutcomeRows& rows)
         : ChangeOutcomeRows(rows) {
@@ -88,6 +90,9 @@ struct ChangeOutcomeTable : ChangeOutcomeRows {
             outcomeTableRule::anUnknownRowThatReadsAgainNeedsItsTextForAReadThatFails();
         if (given(askAgain) && !given(againButton))
             outcomeTableRule::aQuestionNeedsItsAgainButton();
+        for (const OutcomeRow* kept : {&refused, &notSent, &unknown})
+            if (kept->then == OutcomeStep::kCloses)
+                outcomeTableRule::onlyDoneMayCloseTheScreenWhatWasTypedStaysOnEveryOtherOutcome();
     }
 
     constexpr const OutcomeRow& row(ChangeOutcome::Kind kind) const {

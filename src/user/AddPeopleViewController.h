@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/Constants.h"
 #include "user/GuestFormViewController.h"
 #include "user/ModifPeopleDelegate.h"
 
@@ -27,7 +28,7 @@ public:
     // form came from was not read whole: the guest is there, though this press may not have added it.
     static constexpr const char* kAlreadyThereMessage = "该入住人已在常用入住人中";
     static constexpr ChangeOutcomeTable kOutcomes{{
-        .path = "/v20/userAddCommonGuest.php",
+        .path = Constants::kUserAddCommonGuestPath,
         .done = {.text = "添加成功", .replyFirst = true, .then = OutcomeStep::kCloses},
         .refused = {.text = "添加失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.then = OutcomeStep::kStays},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/Constants.h"
 #include "shell/UncertainChange.h"
 #include "user/AccountFormViewController.h"
 
@@ -40,7 +41,7 @@ public:
     // alert's button closes the screen. Not sent: the service's alert, else
     // ours. Unknown: the text may have gone out, so the countdown runs all the same.
     static constexpr ChangeOutcomeTable kCodeOutcomes{{
-        .path = "/v20/sendResetPasswordCode.php",
+        .path = Constants::kSendResetPasswordCodePath,
         .done = {.then = OutcomeStep::kCountsDown},
         .refused = {.text = kCodeNotSentMessage, .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.text = kCodeNotSentMessage, .then = OutcomeStep::kStays},
@@ -51,7 +52,7 @@ public:
     // alert (its words, else ours). Not sent: the service's alert, else ours.
     // Unknown: the password may be the new one; the next 提交 asks first.
     static constexpr ChangeOutcomeTable kResetOutcomes{{
-        .path = "/v20/userResetPassword.php",
+        .path = Constants::kUserResetPasswordPath,
         .done = {.text = "密码重置成功", .replyFirst = true, .then = OutcomeStep::kCloses},
         .refused = {.text = kResetFailedMessage, .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.text = kResetFailedMessage, .then = OutcomeStep::kStays},

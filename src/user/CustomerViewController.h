@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/Constants.h"
 #include "service/ServiceDelegate.h"
 #include "shell/ChangeOutcomeTable.h"
 #include "shell/CustomerViewControllerDelegate.h"
@@ -85,7 +86,7 @@ public:
     // once); refused, the service's alert (its words, else ours); not sent,
     // the service's alert; unknown, the guests are read again.
     static constexpr ChangeOutcomeTable kAddOutcomes{{
-        .path = "/v20/userAddCommonGuest.php",
+        .path = Constants::kUserAddCommonGuestPath,
         .done = {.text = kAddedUnreadMessage, .then = OutcomeStep::kReadsAgain},
         .refused = {.text = "添加失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.then = OutcomeStep::kStays},
@@ -100,7 +101,7 @@ public:
     // when that read fails); not sent, the service's alert and the guests
     // shown as they were.
     static constexpr ChangeOutcomeTable kModifyOutcomes{{
-        .path = "/v20/userModifyCommonGuest.php",
+        .path = Constants::kUserModifyCommonGuestPath,
         .done = {.then = OutcomeStep::kShowsChange},
         .refused = {.text = "修改失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kReadsAgain},
         .notSent = {.then = OutcomeStep::kStays},
@@ -115,7 +116,7 @@ public:
     // said when that read fails); not sent, the service's alert and the row
     // back.
     static constexpr ChangeOutcomeTable kDeleteOutcomes{{
-        .path = "/v20/userDelCommonGuest.php",
+        .path = Constants::kUserDelCommonGuestPath,
         .done = {.text = "删除成功", .replyFirst = true, .then = OutcomeStep::kShowsChange},
         .refused = {.text = "删除失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kReadsAgain},
         .notSent = {.then = OutcomeStep::kStays},

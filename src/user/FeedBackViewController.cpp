@@ -304,6 +304,10 @@ void FeedBackViewController::surefeedback() {
         showAlert("输入的文字不能超过200！", kCheckAlertTag);
         return;
     }
+    // After a feedback that may have arrived, the user first says whether to send it again.
+    if (!m_uncertain.allowsSending(std::dynamic_pointer_cast<ui::AlertViewDelegate>(
+            std::static_pointer_cast<ui::Responder>(shared_from_this()))))
+        return;
     const ui::Rect screen = ui::Screen::mainScreen().bounds();
     char resolution[32];
     std::snprintf(resolution, sizeof resolution, "%d*%d", static_cast<int>(screen.size.width),
@@ -322,7 +326,11 @@ void FeedBackViewController::surefeedback() {
                              std::static_pointer_cast<FeedBackViewController>(shared_from_this()));
 }
 
-void FeedBackViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int /*buttonIndex*/) {
+void FeedBackViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
+    if (m_uncertain.answered(alert, buttonIndex)) {
+        surefeedback();
+        return;
+    }
     if (alert.tag() == kReplyAlertTag)
         popSelf();
 }
@@ -345,13 +353,21 @@ void FeedBackViewController::serviceChangeEnded(int handle, const ChangeOutcome&
         static_cast<unsigned>(outcome.call) != OtherService::kFeedBackState)
         return;
     const std::string text = kOutcomes.textFor(outcome);
-    // A screen that closes does so with its alert's button (the reply's answer, or a feedback that
-    // may have arrived: said as nothing, the screen would invite sending it again); one that stays
-    // keeps the text, and says why rather than nothing.
-    if (kOutcomes.row(outcome.kind).then == OutcomeStep::kCloses)
+    // A screen that closes does so with its alert's button (the reply's answer); one that stays
+    // keeps the text, and says why rather than nothing. A feedback that may have arrived keeps it
+    // too, and its next 提交 asks before sending it again.
+    switch (kOutcomes.row(outcome.kind).then) {
+    case OutcomeStep::kCloses:
         showAlert(text, kReplyAlertTag);
-    else if (!text.empty())
-        showAlert(text, kCheckAlertTag);
+        break;
+    case OutcomeStep::kAsksFirst:
+        m_uncertain.happened(text);
+        break;
+    default:
+        if (!text.empty())
+            showAlert(text, kCheckAlertTag);
+        break;
+    }
 }
 
 } // namespace lirvo

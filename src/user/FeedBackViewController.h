@@ -1,7 +1,8 @@
 #pragma once
 
+#include "service/Constants.h"
 #include "service/ServiceDelegate.h"
-#include "shell/ChangeOutcomeTable.h"
+#include "shell/UncertainChange.h"
 #include "ui/AlertView.h"
 #include "ui/TableViewDataSource.h"
 #include "ui/TableViewDelegate.h"
@@ -55,13 +56,15 @@ public:
     // How a feedback's outcome is told. Done: the reply's words (else ours);
     // the alert's button closes the screen. Refused: its words (else ours); the
     // screen keeps the text. Not sent: the service's alert, else ours. Unknown:
-    // it may have arrived; the alert's button closes the screen, as after an answer.
+    // it may have arrived; the screen keeps the text, and the next 提交 asks first.
     static constexpr ChangeOutcomeTable kOutcomes{{
-        .path = "/v20/feedBack.php",
+        .path = Constants::kFeedBackPath,
         .done = {.text = "感谢您的反馈", .replyFirst = true, .then = OutcomeStep::kCloses},
         .refused = {.text = kNotSentMessage, .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.text = kNotSentMessage, .then = OutcomeStep::kStays},
-        .unknown = {.text = kMayHaveArrivedMessage, .then = OutcomeStep::kCloses},
+        .unknown = {.text = kMayHaveArrivedMessage, .then = OutcomeStep::kAsksFirst},
+        .askAgain = "反馈可能已提交，是否再次提交？",
+        .againButton = "再次提交",
     }};
     static constexpr double kFormScrollOffset = 130; // points
 
@@ -131,6 +134,7 @@ private:
     std::shared_ptr<ui::Button> m_YanZhengMaButton;
     double m_scrollHeight{0};                                       // points, the scroll view's full height
     std::shared_ptr<core::NotificationObserver> m_keyboardObserver; // while in view
+    UncertainChange m_uncertain{kOutcomes};                         // a feedback that may have arrived
 };
 
 } // namespace lirvo

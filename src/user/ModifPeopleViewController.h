@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Value.h"
+#include "service/Constants.h"
 #include "user/GuestFormViewController.h"
 #include "user/ModifPeopleDelegate.h"
 
@@ -34,7 +35,7 @@ public:
     // though this press may not have made it.
     static constexpr const char* kAlreadyThereMessage = "该入住人已是此姓名和手机号";
     static constexpr ChangeOutcomeTable kOutcomes{{
-        .path = "/v20/userModifyCommonGuest.php",
+        .path = Constants::kUserModifyCommonGuestPath,
         .done = {.text = "修改成功", .replyFirst = true, .then = OutcomeStep::kCloses},
         .refused = {.text = "修改失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.then = OutcomeStep::kStays},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Value.h"
+#include "service/Constants.h"
 #include "service/ServiceDelegate.h"
 #include "shell/ChangeOutcomeTable.h"
 #include "ui/AlertView.h"
@@ -57,7 +58,7 @@ public:
     // says what it found (gone: the done text; still there: not deleted; the
     // read failing: it may have been deleted).
     static constexpr ChangeOutcomeTable kDeleteOutcomes{{
-        .path = "/v20/userDelCommonGuest.php",
+        .path = Constants::kUserDelCommonGuestPath,
         .done = {.text = "删除成功", .replyFirst = true, .then = OutcomeStep::kTellsThenReads},
         .refused = {.text = "删除失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.then = OutcomeStep::kStays},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/Constants.h"
 #include "shell/UncertainChange.h"
 #include "user/AccountFormViewController.h"
 
@@ -24,7 +25,7 @@ public:
     // words, else ours). Not sent: the service's alert. Unknown: the account
     // may exist; the next 注册 asks first.
     static constexpr ChangeOutcomeTable kOutcomes{{
-        .path = "/v20/userRegister.php",
+        .path = Constants::kUserRegisterPath,
         .done = {.text = "注册成功", .replyFirst = true, .then = OutcomeStep::kCloses},
         .refused = {.text = "注册失败，请稍后重试", .replyFirst = true, .then = OutcomeStep::kStays},
         .notSent = {.then = OutcomeStep::kStays},

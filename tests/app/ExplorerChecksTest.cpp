@@ -241,7 +241,7 @@ TEST_F(ExplorerChecksTest, TheFormsAmountsFollowThePlan) {
 TEST_F(ExplorerChecksTest, TheGuaranteeFormShowsTheTotalTheBookingFormShowed) {
     toGuaranteedPlan();
     const std::string amount = form()->priceView().text();
-    walk({"tap \"姓名\"", "type \"张三\"", "tap \"10012345602\"", "clear", "type \"010020138000\"",
+    walk({"tap \"姓名\"", "type \"张三\"", "tap \"10012345602\"", "clear", "type \"000012345678\"",
           "tap \"完成\"", "tap \"担保\""});
     ASSERT_EQ(kit::visibleScreenName(), "AssureForm1ViewController");
     const auto total = ui::test::findVisibleViewsWithText("担保总额 ¥" + amount);
@@ -275,7 +275,7 @@ TEST_F(ExplorerChecksTest, TheDetailsNightlyPriceFollowsThePlan) {
 TEST_F(ExplorerChecksTest, TheBookingSentIsTheOneOnShow) {
     walk({"remember-login 10012345602 lirvo1235", "relaunch", "tap [MengZhaoAction:]",
           "tap [selSearchButton:]", "open-hotel 1", "book-plan 1", "tap \"姓名\"", "type \"张三\"",
-          "tap \"10012345602\"", "clear", "type \"010020138000\"", "tap \"完成\""});
+          "tap \"10012345602\"", "clear", "type \"000012345678\"", "tap \"完成\""});
     ASSERT_EQ(kit::visibleScreenName(), "OrderFormViewController");
     PriceInvariant shown;
     shown.beforeStep(); // the form on show when its button is pressed
@@ -320,7 +320,7 @@ TEST_F(ExplorerChecksTest, ABookingFromTheNewCardFormCarriesTheCardItHeld) {
     toGuaranteedPlan();
     walk({"tap \"姓名\"",          "type \"张三\"",
           "tap \"10012345602\"",   "clear",
-          "type \"010020138000\"", "tap \"完成\"",
+          "type \"000012345678\"", "tap \"完成\"",
           "tap \"担保\"",          "tap-at 160 96",
           "scroll-to-end",         "tap \"招商银行\"",
           "tap-at 160 139",        "tap [doneButtonClicked:]",
@@ -366,7 +366,7 @@ TEST_F(ExplorerChecksTest, ABookingSentAgainUnderAnotherScreenIsTheGuaranteeForm
     const std::string push = R"(push {"aps":{"alert":"您的订单已入住","type":"2","orderid":"13030100001",)"
                              R"("title":"入住提醒","timer1":"2013-05-01 09:05"}})";
     toGuaranteedPlan();
-    walk({"tap \"姓名\"", "type \"张三\"", "tap \"10012345602\"", "clear", "type \"010020138000\"",
+    walk({"tap \"姓名\"", "type \"张三\"", "tap \"10012345602\"", "clear", "type \"000012345678\"",
           "tap \"完成\"", "tap \"担保\"", "tap-at 160 96", "scroll-to-end", "tap \"招商银行\"",
           "tap-at 160 139", "tap [doneButtonClicked:]", "tap-at 205 184", "type \"0900000000000019\"",
           "tap \"完成\"", "tap \"位于信用卡签名区后三位数\"", "type \"123\"", "tap \"完成\"",
@@ -403,7 +403,7 @@ constexpr const char* kToFilledForm[] = {"remember-login 10012345602 lirvo1235",
                                          "type \"张三\"",
                                          "tap \"10012345602\"",
                                          "clear",
-                                         "type \"010020138000\"",
+                                         "type \"000012345678\"",
                                          "tap \"完成\""};
 
 // A label on show, found by its text, given another.
@@ -437,7 +437,7 @@ TEST_F(ExplorerChecksTest, TheScreensAfterSubmitShowWhatTheServiceReplied) {
     ASSERT_EQ(kit::visibleScreenName(), "OrderDetailsViewController") << kit::dump();
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"￥" + amount, "￥" + amount + "0"},
                                    {"张三", "李四"},
-                                   {"010020138000", "010020138001"}}) {
+                                   {"000012345678", "000012345679"}}) {
         SCOPED_TRACE(from + " -> " + to);
         const auto broken = step("wait 1", relabel(from, to));
         ASSERT_TRUE(broken);
@@ -1429,20 +1429,20 @@ TEST(ReadAgainReading, WhatAGuestsReadShowsOfTheChangeBeforeIt) {
         return request;
     };
     const booking::LoggedRequest add =
-        change("/v20/userAddCommonGuest.php", {{"name", "张伟"}, {"mobile", "010020138000"}});
+        change("/v20/userAddCommonGuest.php", {{"name", "张伟"}, {"mobile", "000012345678"}});
     const booking::LoggedRequest pickerAdd = change("/v20/userAddCommonGuest.php", {{"name", "张伟"}});
     const booking::LoggedRequest rename =
         change("/v20/userModifyCommonGuest.php", {{"gid", "300"}, {"newname", "李明华"}});
     // The user centre's edit sends the mobile with the name: a read showing the name under the phone
     // the guest had lacks the change (seed 30135).
     const booking::LoggedRequest edit = change(
-        "/v20/userModifyCommonGuest.php", {{"gid", "300"}, {"newname", "李明"}, {"mobile", "010020138000"}});
+        "/v20/userModifyCommonGuest.php", {{"gid", "300"}, {"newname", "李明"}, {"mobile", "000012345678"}});
     const booking::LoggedRequest remove = change("/v20/userDelCommonGuest.php", {{"gid", "300"}});
     const char* const withNew =
-        R"({"isok":1,"result":[{"id":"300","name":"李明","phone":"1"},{"id":301,"name":"张伟","phone":"010020138000"}]})";
+        R"({"isok":1,"result":[{"id":"300","name":"李明","phone":"1"},{"id":301,"name":"张伟","phone":"000012345678"}]})";
     const char* const renamed = R"({"isok":1,"result":[{"id":"300","name":"李明华","phone":"1"}]})";
     const char* const asBefore = R"({"isok":1,"result":[{"id":"300","name":"李明","phone":"1"}]})";
-    const char* const withoutId = R"({"isok":1,"result":[{"name":"张伟","phone":"010020138000"}]})";
+    const char* const withoutId = R"({"isok":1,"result":[{"name":"张伟","phone":"000012345678"}]})";
     const struct {
         const char* what;
         const booking::LoggedRequest& change;
@@ -1458,7 +1458,7 @@ TEST(ReadAgainReading, WhatAGuestsReadShowsOfTheChangeBeforeIt) {
         {"a rename the read lacks", rename, read(200, asBefore), Shows::kNoChange},
         {"an edit of the phone the read lacks", edit, read(200, asBefore), Shows::kNoChange},
         {"an edit the read shows, name and phone", edit,
-         read(200, R"({"isok":1,"result":[{"id":"300","name":"李明","phone":"010020138000"}]})"),
+         read(200, R"({"isok":1,"result":[{"id":"300","name":"李明","phone":"000012345678"}]})"),
          Shows::kChange},
         {"a delete the read shows", remove, read(200, R"({"isok":1,"result":[]})"), Shows::kChange},
         {"a delete the read lacks", remove, read(200, asBefore), Shows::kNoChange},
@@ -1891,9 +1891,9 @@ TEST_F(ExplorerChecksTest, GuestsReadWithoutTheirNamesAfterAFailedReadAreTheRows
 // unjudged (seed 1326: the first add told done, the list's read rewritten, the second add failing).
 TEST_F(ExplorerChecksTest, ADoneTextOverAListReadThroughARewrittenReplyIsNotJudged) {
     walk({"remember-login 10012345603 lirvo1236", "relaunch", "tap [MengZhaoAction:]", "open-guests",
-          "tap \"新增入住人\"", "tap \"手机号\"", "type \"010020138000\"", "tap \"姓名\"", "type \"张伟\"",
+          "tap \"新增入住人\"", "tap \"手机号\"", "type \"000012345678\"", "tap \"姓名\"", "type \"张伟\"",
           "service rewrite /v20/userGetCommonGuest.php long-texts 1", "tap [submit]", "press \"确定\"",
-          "tap \"新增入住人\"", "tap \"手机号\"", "type \"010020138000\"", "tap \"姓名\"", "type \"张伟\"",
+          "tap \"新增入住人\"", "tap \"手机号\"", "type \"000012345678\"", "tap \"姓名\"", "type \"张伟\"",
           "service fail /v20/userAddCommonGuest.php 500 1", "tap [submit]"});
     const std::vector<ui::test::AlertInfo> alerts = kit::alerts();
     ASSERT_FALSE(alerts.empty()) << kit::dump();
@@ -1903,7 +1903,7 @@ TEST_F(ExplorerChecksTest, ADoneTextOverAListReadThroughARewrittenReplyIsNotJudg
 // The feedback sends each of its words escaped once more than the wire does, the mobile too: a mobile
 // holding what a URL escapes is sent as shown (seed 70295).
 TEST_F(ExplorerChecksTest, TheFeedbacksMobileIsComparedAsTheFormEscapesIt) {
-    const std::string mobile = "010020138000' OR '1'='1'; --";
+    const std::string mobile = "000012345678' OR '1'='1'; --";
     walk({"relaunch", "tap [MengZhaoAction:]", "tap [menuItemClicked:]", "tap \"意见反馈\"", "tap-at 160 164",
           "type \"房间干净整洁，服务周到\"", "press-key done", "tap \"可以联系到您的手机号码（可选）\"",
           "type \"" + mobile + "\"", "tap \"请输入验证码\"", "type-code", "tap \"完成\"",

@@ -35,7 +35,7 @@ TEST(LauncherBackTest, BackTapsTheBackControlTheScreenShows) {
         {"the order result goes home and cannot be booked again",
          std::string(kBackToBookingForm) +
              "tap \"姓名\"\ntype \"张三\"\ntap \"10012345602\"\nclear\n"
-             "type \"010020138000\"\ntap \"完成\"\ntap \"提交订单\"\n"
+             "type \"000012345678\"\ntap \"完成\"\ntap \"提交订单\"\n"
              "expect \"OrderViewController\"\nback\nexpect \"RootViewController\"\n"
              "requests\ntap \"提交订单\"\n",
          1, "nothing to tap on the screen for tap \"提交订单\""},
@@ -69,7 +69,7 @@ TEST(LauncherBackTest, TheOrderResultsBackBooksNothingTwice) {
     const LauncherRun run =
         runScript(std::string(kBackToBookingForm) +
                   "tap \"姓名\"\ntype \"张三\"\ntap \"10012345602\"\nclear\n"
-                  "type \"010020138000\"\ntap \"完成\"\ntap \"提交订单\"\nback\nrequests\n");
+                  "type \"000012345678\"\ntap \"完成\"\ntap \"提交订单\"\nback\nrequests\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string all = run.out.substr(run.out.find(" requests == "));
     std::size_t booked = 0;

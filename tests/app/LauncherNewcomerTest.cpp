@@ -573,7 +573,7 @@ TEST(LauncherNewcomerTest, ARefusalAnEarlierRunCausesFailsWhereItHappenedAndSays
         booking::Json users = booking::Json::parse(std::ifstream(data + "/users.json"));
         for (booking::Json& user : users)
             if (user["mobile"] == row.member)
-                user["guests"].push_back({{"id", "399"}, {"name", "张伟"}, {"phone", "010020138000"}});
+                user["guests"].push_back({{"id", "399"}, {"name", "张伟"}, {"phone", "000012345678"}});
         std::ofstream(data + "/users.json", std::ios::trunc) << users.dump();
         booking::BookingServer::Options options;
         options.dataDirectory = data;

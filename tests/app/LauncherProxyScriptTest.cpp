@@ -225,6 +225,122 @@ TEST(LauncherProxyScriptTest, ARoadBehindAScriptThatCannotAnswerWaitsOnceAndSend
     }
 }
 
+std::size_t linesOf(const std::string& path) {
+    std::ifstream in(path);
+    std::size_t count = 0;
+    for (std::string line; std::getline(in, line);)
+        ++count;
+    return count;
+}
+
+// A script or helper that fails after working a while costs one wait: it is
+// run once for each host and then skipped for a minute, as a script over its
+// budget is. The road behind a script that threw after 170 ms of work, or
+// behind a helper that began and ended 0.15 s later, ran it for each of its
+// sixty-odd requests, one after another (12 s against 1.5 s). One that
+// fails at once costs nothing and is still run for every request. Each
+// helper here serves one run and ends, so its starts are the runs; the log
+// says each failure once per host.
+TEST(LauncherProxyScriptTest, ARoadBehindAScriptThatFailsSlowlyRunsItOnceForEachHost) {
+    support::TempDir dir;
+    std::ofstream(dir.file("direct.pac")) << "function FindProxyForURL(url, host) { return 'DIRECT'; }\n";
+    std::ofstream(dir.file("throws.pac"))
+        << "function FindProxyForURL(url, host) { var t = Date.now(); while (Date.now() - t < 300) {} "
+           "throw new Error('broken after work'); }\n";
+    const std::string starts = dir.file("starts");
+    auto helper = [&](const std::string& name, const std::string& wait, const std::string& reply) {
+        const std::string path = dir.file(name);
+        std::ofstream(path) << "#!/bin/sh\necho started >> '" << starts << "'\nprintf 'run\\n'\nsleep "
+                            << wait << "\nprintf '" << reply << "'\n";
+        EXPECT_EQ(::chmod(path.c_str(), 0700), 0);
+        return path;
+    };
+    const LauncherRun plain = runLauncher("--journey road --log");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::size_t requests = requestLines(plain.out).size();
+    ASSERT_GT(requests, 10u);
+    const std::string direct = "auto_proxy='file://" + dir.file("direct.pac") + "'";
+    struct Case {
+        const char* name;
+        std::string environment;
+        const char* logged;  // the words of the line said once per host
+        bool countsRuns;     // its helper's starts are its runs
+        bool runForEachHost; // else for every request
+    };
+    const Case cases[] = {
+        {"a script that throws after 0.3 s of work", "auto_proxy='file://" + dir.file("throws.pac") + "'",
+         "it is not run for ", false, true},
+        {"a helper that answers that the script threw 0.3 s after it began",
+         direct + " LIRVO_PROXY_SCRIPT_HELPER='" + helper("throws-late", "0.3", "1\\n6\\nthrown") + "'",
+         "it is not run for ", true, true},
+        {"a helper that begins and ends 0.3 s later",
+         direct + " LIRVO_PROXY_SCRIPT_HELPER='" + helper("ends-late", "0.3", "") + "'", "it is not run for ",
+         true, true},
+        {"a helper that answers that the script threw at once",
+         direct + " LIRVO_PROXY_SCRIPT_HELPER='" + helper("throws-at-once", "0", "1\\n6\\nthrown") + "'",
+         "gave no answer", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(starts.c_str());
+        const LauncherRun scripted = runLauncher("--journey road --log", c.environment);
+        ASSERT_EQ(scripted.status, 0) << scripted.err;
+        EXPECT_EQ(requestLinesPerStep(scripted.out), requestLinesPerStep(plain.out));
+        const std::vector<std::string> said = linesHolding(scripted.err, c.logged);
+        EXPECT_EQ(linesHolding(scripted.err, "going direct"), said) << scripted.err;
+        ASSERT_FALSE(said.empty()) << scripted.err;
+        EXPECT_EQ(std::set<std::string>(said.begin(), said.end()).size(), said.size()) << scripted.err;
+        // Run once for each host, or for each request the transcript lists at least.
+        if (c.countsRuns && c.runForEachHost) {
+            EXPECT_EQ(linesOf(starts), said.size());
+        } else if (c.countsRuns) {
+            EXPECT_GE(linesOf(starts), requests);
+        }
+        std::printf("[ figures ] %s: %zu log line(s), %zu helper start(s) for %zu requests\n", c.name,
+                    said.size(), linesOf(starts), requests);
+    }
+}
+
+// A script that cannot be downloaded or read is said once per host a
+// minute: the road's sixty-odd requests each said it (63 lines alike).
+TEST(LauncherProxyScriptTest, ARoadBehindAScriptThatCannotBeReadSaysSoOnce) {
+    support::TempDir dir;
+    // A port that takes no connection: one this test held and let go.
+    const int holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
+    close(holder);
+    const LauncherRun plain = runLauncher("--journey road --log");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    struct Case {
+        const char* name;
+        std::string address;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a file that is not there", "file://" + dir.file("missing.pac"), "could not be read"},
+        {"a folder", "file://" + dir.path(), "could not be read"},
+        {"a server that takes no connection",
+         "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/script.pac",
+         "could not be downloaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LauncherRun scripted = runLauncher("--journey road --log", "auto_proxy='" + c.address + "'");
+        ASSERT_EQ(scripted.status, 0) << scripted.err;
+        EXPECT_EQ(requestLinesPerStep(scripted.out), requestLinesPerStep(plain.out));
+        const std::vector<std::string> said = linesHolding(scripted.err, c.logged);
+        EXPECT_EQ(linesHolding(scripted.err, "going direct"), said) << scripted.err;
+        ASSERT_FALSE(said.empty()) << scripted.err;
+        EXPECT_EQ(std::set<std::string>(said.begin(), said.end()).size(), said.size()) << scripted.err;
+        std::printf("[ figures ] %s: %zu log line(s)\n", c.name, said.size());
+    }
+}
+
 // A launcher ended by a signal while a request waits for its script ends the
 // helper with its whole process group, whatever program the helper is: a
 // helper that is not ours (here sh, running sleep) does not end when its

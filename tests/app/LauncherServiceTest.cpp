@@ -195,7 +195,7 @@ TEST(LauncherServiceTest, ARelaunchedAppAsksNothingOfABookingTheOldOneWasUnsureO
                                         "type \"张三\"\n"
                                         "tap \"10012345602\"\n"
                                         "clear\n"
-                                        "type \"010020138000\"\n"
+                                        "type \"000012345678\"\n"
                                         "tap \"完成\"\n";
     const LauncherRun run = runScript("remember-login 10012345602 lirvo1235\n"
                                       "relaunch\n"
@@ -218,6 +218,41 @@ TEST(LauncherServiceTest, ARelaunchedAppAsksNothingOfABookingTheOldOneWasUnsureO
 }
 
 // A bad service line is refused before the app launches.
+// What the service says shows on the screen, and the screen's transcript
+// prints every character of it that a terminal acts on or that prints as
+// nothing in one visible form, as a board's item prints: an alert holding a
+// right-to-left override printed what followed it reversed, a zero-width
+// space or a Hangul filler printed as nothing.
+TEST(LauncherServiceTest, AScreenTextFromTheServicePrintsItsInvisibleCharactersEscaped) {
+    struct Case {
+        const char* name;
+        const char* json; // inside the message, as JSON escapes
+        const char* raw;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"ESC and BEL", "\\\\u001b[2K\\\\u0007", "\x1b[2K\a", "\\x1b[2K\\x07"},
+        {"C1 next line", "\\\\u0085", "\u0085", "\\u0085"},
+        {"right-to-left override", "\\\\u202e", "\u202e", "\\u202e"},
+        {"zero-width space, joiner, byte-order mark", "\\\\u200b\\\\u200d\\\\ufeff", "\u200b\u200d\ufeff",
+         "\\u200b\\u200d\\ufeff"},
+        {"Hangul filler, blank Braille", "\\\\u3164\\\\u2800", "\u3164\u2800", "\\u3164\\u2800"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LauncherRun run =
+            runScript(std::string("scroll-to-end\ntap [onStartButton:]\ntap-tab camera\ntap \"忘记密码\"\n"
+                                  "tap \"请输入注册的手机号码\"\ntype \"10012345601\"\n"
+                                  "service reply /v20/sendResetPasswordCode.php "
+                                  "\"{\\\"isok\\\":0,\\\"msg\\\":\\\"a") +
+                      c.json + "b\\\"}\" 1\ntap [yanZhengMa]\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(hasLine(lastScreen(run.out), std::string("alert: 提示 / a") + c.shown + "b [确定]"))
+            << run.out;
+        EXPECT_EQ(run.out.find(c.raw), std::string::npos) << run.out;
+    }
+}
+
 TEST(LauncherServiceTest, BadServiceCommandsEndTheRunWithOneLine) {
     struct Row {
         const char* command;
@@ -434,13 +469,18 @@ TEST(LauncherServiceTest, TheFailuresJourneyShowsTheSoundOutcomeAtEachStep) {
     EXPECT_TRUE(contains(stepOf(run.out, "press \"确定\"", 7), "screen: MyChangZhuPeopleViewController"))
         << run.out;
 
-    // Feedback whose reply is cut after the service kept it: it may have arrived, and the alert's
-    // button closes the screen.
+    // Feedback whose reply is cut after the service kept it: it may have arrived; the screen keeps
+    // the text, and the second press asks first (取消 sends nothing).
     const auto feedback = stepOf(run.out, "tap [surefeedback]");
     const auto feedbacks = requestsOn(feedback, "/v20/feedBack.php");
     ASSERT_EQ(feedbacks.size(), 1u) << run.out;
     EXPECT_TRUE(endsWith(feedbacks[0], " [acted, reply cut]")) << feedbacks[0];
     EXPECT_TRUE(contains(feedback, "alert: 提示 / 反馈可能已提交，感谢您的反馈 [确定]")) << run.out;
+    const auto feedbackAgain = stepOf(run.out, "tap [surefeedback]", 2);
+    EXPECT_TRUE(requestsOn(feedbackAgain, "/v20/feedBack.php").empty()) << run.out;
+    EXPECT_TRUE(contains(feedbackAgain, "alert: 提示 / 反馈可能已提交，是否再次提交？ [取消] [再次提交]"))
+        << run.out;
+    EXPECT_TRUE(contains(feedbackAgain, "screen: FeedBackViewController")) << run.out;
 
     // A registration answered by a gateway's 502 page after the account was made: it may exist,
     // and the second press asks first; 取消 sends nothing.

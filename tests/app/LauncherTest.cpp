@@ -193,7 +193,7 @@ TEST(LauncherTest, TheDefaultJourneyPrintsTheSameTranscriptTwice) {
                                "tm2=2013-05-02"),
               std::string::npos)
         << recommended;
-    EXPECT_NE(recommended.find("\nrows: 1. 霁月酒店(北京归帆店) 388 ￥ 9.5分 高档型 ￥10 归帆商圈 | 2. "),
+    EXPECT_NE(recommended.find("\nrows: 1. 霁月酒店(北京鹿鸣路店) 388 ￥ 9.5分 高档型 ￥10 归帆商圈 | 2. "),
               std::string::npos)
         << recommended;
     // The form, its city, district and stars chosen, searches again: two hotels and the closing row.
@@ -925,7 +925,7 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
     EXPECT_NE(run.out.find("| ¥ | 返 ¥10 | 提交订单"), std::string::npos);
     EXPECT_TRUE(hasLine(run.out,
                         "request: POST /v20/postBook.php hid=1001 rid=100102 pid=1001021 tm1=2013-05-01 "
-                        "tm2=2013-05-03 roomNum=1 guestname=张三 mobile=010020138000 uid=5002 agentid=182 "
+                        "tm2=2013-05-03 roomNum=1 guestname=张三 mobile=000012345678 uid=5002 agentid=182 "
                         "unionid=2.1.1 latetime=18:00 os=ios code=1aba0fd77af9cc4ba75d2eb27340ba91"));
     // The result: the order taken, stored, and its detail fetched.
     EXPECT_NE(
@@ -939,7 +939,7 @@ TEST(LauncherTest, TheBookingJourneySignsInByItselfAndSubmitsTheForm) {
                            "北京市青萝区望舒路169号 | 4. 订单金额： ￥1736 返： ￥10 |"),
               std::string::npos);
     // The pass: made for the record's "id" (the hotel's), offered by the phone and added.
-    EXPECT_NE(run.out.find("request: POST /v20/passBook.php orderid=1001 guest=张三 mobile=010020138000 "
+    EXPECT_NE(run.out.find("request: POST /v20/passBook.php orderid=1001 guest=张三 mobile=000012345678 "
                            "price=1736 room=大床房 indate=2013-05-01 outdate=2013-05-03 "),
               std::string::npos);
     EXPECT_TRUE(hasLine(run.out, "screen: PKAddPassesViewController"));
@@ -997,7 +997,7 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
     // The card goes after the booking's fields; number, CVV2 and identity number masked in the dump.
     EXPECT_TRUE(hasLine(
         run.out, "request: POST /v20/postBook.php hid=1001 rid=100101 pid=1001013 tm1=2013-05-01 "
-                 "tm2=2013-05-03 roomNum=1 guestname=张三 mobile=010020138000 uid=5002 agentid=182 "
+                 "tm2=2013-05-03 roomNum=1 guestname=张三 mobile=000012345678 uid=5002 agentid=182 "
                  "unionid=2.1.1 latetime=18:00 ishold=1 pucardno=************0019 puyear=2013 pumonth=07 "
                  "puname=张三 puidtype=0 puidno=*** pucode=*** bank=CMB has_card=0 os=ios "
                  "code=1aba0fd77af9cc4ba75d2eb27340ba91"))
@@ -1024,7 +1024,7 @@ TEST(LauncherTest, TheGuaranteeJourneysBookWithANewCardAndASavedOne) {
     EXPECT_TRUE(hasLine(saved.out, "rows: 1. 招商银行 信用卡 | 2. 工商银行 信用卡")) << saved.out;
     EXPECT_TRUE(hasLine(saved.out,
                         "request: POST /v20/postBook.php hid=1004 rid=100401 pid=1004013 tm1=2013-05-01 "
-                        "tm2=2013-05-03 roomNum=1 guestname=李四 mobile=010020138000 uid=5005 agentid=182 "
+                        "tm2=2013-05-03 roomNum=1 guestname=李四 mobile=000012345678 uid=5005 agentid=182 "
                         "unionid=2.1.1 latetime=18:00 last_four=0019 bank=CMB has_card=1 os=ios "
                         "code=a19cfc55d6cfabcef97113b75099fe90"))
         << saved.out;

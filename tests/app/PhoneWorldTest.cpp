@@ -149,6 +149,13 @@ TEST(PhoneWorldTest, EveryControlCharacterOnABoardPrintsEscaped) {
         {"line and paragraph separators", "x\u2028y\u2029z", "x\\u2028y\\u2029z", true},
         {"bidirectional controls", "\u202e\u202a\u200f\u2066\u2069\u061c",
          "\\u202e\\u202a\\u200f\\u2066\\u2069\\u061c", true},
+        // What prints as nothing: a board named "finch\u200b_register" printed as finch_register.
+        {"format characters: zero-width space, byte-order mark, soft hyphen, word joiner, interlinear "
+         "annotation, language tag",
+         "finch\u200b_register\ufeff\u00ad\u2060\ufff9\U000E0001",
+         "finch\\u200b_register\\ufeff\\u00ad\\u2060\\ufff9\\U000e0001", true},
+        {"joiners", "a\u200db\u200cc", "a\\u200db\\u200cc", true},
+        {"fillers", "\u115f\u1160\u3164\uffa0\u2800", "\\u115f\\u1160\\u3164\\uffa0\\u2800", true},
         {"what is no control stays", "青禾 café ✓", "青禾 café ✓", true},
     };
     for (const Case& c : cases) {
@@ -168,8 +175,50 @@ TEST(PhoneWorldTest, EveryControlCharacterOnABoardPrintsEscaped) {
             << run.out;
         for (char control : {'\x1b', '\a', '\b', '\v', '\f', '\r', '\x01', '\x1f', '\x7f'})
             EXPECT_EQ(run.out.find(control), std::string::npos);
-        for (const char* point : {"\u0085", "\u009b", "\u2028", "\u2029", "\u202e"})
+        for (const char* point : {"\u0085", "\u009b", "\u2028", "\u2029", "\u202e", "\u200b", "\u200d",
+                                  "\ufeff", "\u00ad", "\u3164", "\u2800", "\U000E0001"})
             EXPECT_EQ(run.out.find(point), std::string::npos);
+    }
+}
+
+// A URL another app opened, and a peer's line that names it, print each
+// character in one visible form, as a board's item does: control, C1,
+// bidirectional, format character or filler.
+TEST(PhoneWorldTest, EveryInvisibleCharacterOfAnOpenedUrlPrintsEscaped) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"C1 next line", "\u0085", "\\u0085"},
+        {"right-to-left override", "\u202e", "\\u202e"},
+        {"zero-width space and joiner", "\u200b\u200d", "\\u200b\\u200d"},
+        {"word joiner and language tag", "\u2060\U000E0001", "\\u2060\\U000e0001"},
+        {"Hangul filler and blank Braille", "\u3164\u2800", "\\u3164\\u2800"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LauncherRun run =
+            runScript("peer testapp open lirvotestapp://a" + c.text + "b\n", "--installed testapp");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string shownUrl = std::string("lirvotestapp://a") + c.shown + "b";
+        bool urlLine = false;
+        bool peerLine = false;
+        for (const std::string& line : lines(run.out)) {
+            urlLine = urlLine || (line.rfind("url: com.lirvo.testapp -> ", 0) == 0 &&
+                                  line.find(" " + shownUrl + ": ") != std::string::npos);
+            peerLine = peerLine ||
+                       (line.rfind("peer testapp: ", 0) == 0 && line.find(shownUrl) != std::string::npos);
+        }
+        EXPECT_TRUE(urlLine) << run.out;
+        EXPECT_TRUE(peerLine) << run.out;
+        // Only the step's header, the command as given, holds it as it is.
+        for (const std::string& line : lines(run.out)) {
+            if (line.rfind("== ", 0) != 0) {
+                EXPECT_EQ(line.find(c.text), std::string::npos) << line;
+            }
+        }
     }
 }
 

@@ -8,8 +8,8 @@ the script again gives byte-identical files; commit them after a change.
 How the numbers were chosen, so that none belongs to anybody:
 - Mobiles (members, guests) start with 100, a range no operator gives out; the
   booking forms' own rule wants 13, 15 or 18 first, so a number that must pass it
-  is a fixed line behind the trunk 0 instead (010020138000: digits only, a 0 first,
-  11 or 12 digits), never a whole mobile of a real range.
+  is a fixed line behind the all-zero area code instead (000012345678: digits only,
+  a 0 first, 11 or 12 digits), never a whole mobile of a real range nor a city's line.
 - Fixed lines (hotels, places nearby, the phone's contacts) sit behind the all-zero
   area code (0000-xxxxxxxx, (000) xxxx-xxxx), which no city has; the service
   hotline is the app's all-zero 400-000-0000.
@@ -316,6 +316,26 @@ def make_hotels(areas):
                 "rooms": rooms,
             })
     return hotels
+
+
+def name_branches_apart(hotels):
+    """A brand's second or third hotel in one business district is named after its
+    own road instead ("曦湾度假(北京凌波路店)"), so that no two hotels share a name.
+    Draws nothing: every other field stays as drawn."""
+    used = set()
+    for hotel in hotels:
+        name = hotel["hotelname"]
+        if name in used:
+            brand = name[:name.index("(")]
+            street = hotel["address"][len(hotel["cityname"]) + 1 + len(hotel["eareaname"]):]
+            road = street[:street.index("路") + 1]
+            renamed = "%s(%s%s店)" % (brand, hotel["cityname"], road)
+            hotel["hotelname"] = renamed
+            hotel["shortname"] = "%s%s店" % (brand, road)
+            hotel["content"] = hotel["content"].replace(name, renamed, 1)
+            name = renamed
+        assert name not in used, name
+        used.add(name)
 
 
 def make_traffics(area, lat, lng):
@@ -793,6 +813,7 @@ def main():
     paged_city = add_paged_city(areas, hotels)
     add_paged_orders(users, hotels)
     add_refused_card_member(users)
+    name_branches_apart(hotels)
     write("cities.json", [{"ecityid": c[0], "cname": c[1], "pinyin": c[2], "abcd": letter(c[2]), "suoxie": c[3],
                            "lat": coord(c[4]), "lng": coord(c[5])} for c in CITIES] + [paged_city])
     write("areas.json", with_long_names(areas))

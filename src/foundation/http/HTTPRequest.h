@@ -774,9 +774,13 @@ private:
     std::string proxyScriptAddress() const;
     void applyProxyFromScript(const std::vector<net::ProxyEntry>& proxies);
     void finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>& download);
-    // The downloaded script's text; none (and a log line) when the download
-    // failed, the script past its size among the failures.
-    static std::optional<std::string> downloadedScriptText(const HTTPRequest& download);
+    // The downloaded script's text; none when the download failed, the
+    // script past its size among the failures (the log says so once per
+    // script, host and kind a minute).
+    std::optional<std::string> downloadedScriptText(const HTTPRequest& download) const;
+    // Logs that the request goes direct without its script, for `why`, once
+    // per script, this request's host and `kind` a minute.
+    void sayScriptFailedOnce(ProxyScriptFailures::Kind kind, const std::string& why) const;
     // Drops what challenges of another server left, when a redirect leaves it.
     void forgetAuthenticationForNewOrigin();
     static std::recursive_mutex& authenticationLock();

@@ -109,7 +109,8 @@ void HTTPRequest::fetchPACFile() {
         // never ends or a device that never stops giving bytes.
         std::optional<std::string> path = core::Url::percentUnescape(script->path());
         if (!path || path->empty()) {
-            core::Log::line("HTTPRequest: the proxy script could not be read; going on without it");
+            sayScriptFailedOnce(ProxyScriptFailures::Kind::NotRead,
+                                "the proxy script could not be read (its address names no file)");
             sendOnceProxyDecided();
             return;
         }
@@ -194,13 +195,20 @@ void HTTPRequest::finishedDownloadingPACFile(const std::shared_ptr<HTTPRequest>&
     runProxyScript(std::move(text), std::string());
 }
 
-std::optional<std::string> HTTPRequest::downloadedScriptText(const HTTPRequest& download) {
+std::optional<std::string> HTTPRequest::downloadedScriptText(const HTTPRequest& download) const {
     if (std::optional<core::Error> error = download.error()) {
-        core::Log::line("HTTPRequest: the proxy script could not be downloaded (" + error->message +
-                        "); going direct");
+        sayScriptFailedOnce(ProxyScriptFailures::Kind::NotDownloaded,
+                            "the proxy script could not be downloaded (" + error->message + ")");
         return std::nullopt;
     }
     return download.responseString();
+}
+
+void HTTPRequest::sayScriptFailedOnce(ProxyScriptFailures::Kind kind, const std::string& why) const {
+    std::optional<core::Url> requestURL = url();
+    if (ProxyScriptRunner::firstSaid(kind, proxyScriptAddress(),
+                                     requestURL ? requestURL->absoluteString() : std::string()))
+        core::Log::line("HTTPRequest: " + why + "; going direct");
 }
 
 void HTTPRequest::runProxyScript(std::optional<std::string> script, const std::string& localPath) {
@@ -224,11 +232,14 @@ void HTTPRequest::runProxyScript(std::optional<std::string> script, const std::s
     const bool local = !localPath.empty();
     if (timeOutSeconds() > 0) { // none: the request has no time-out to keep
         wait->timeOut = core::Timer::createSingleShot(timeOutSeconds(), [weak, wait, local](core::Timer&) {
-            if (std::shared_ptr<HTTPRequest> request = weak.lock())
-                request->proxyScriptSettled(
-                    wait,
-                    ProxyScriptRunner::Outcome{std::nullopt, local ? "the proxy script was not read in time"
-                                                                   : "the proxy script was not run in time"});
+            if (std::shared_ptr<HTTPRequest> request = weak.lock()) {
+                ProxyScriptRunner::Outcome outcome;
+                outcome.why =
+                    local ? "the proxy script was not read in time" : "the proxy script was not run in time";
+                outcome.sayOnceAs =
+                    local ? ProxyScriptFailures::Kind::NotRead : ProxyScriptFailures::Kind::NotRunInTime;
+                request->proxyScriptSettled(wait, std::move(outcome));
+            }
         });
         core::RunLoop::current().addTimer(wait->timeOut, runLoopMode());
     }
@@ -260,7 +271,11 @@ void HTTPRequest::proxyScriptSettled(const std::shared_ptr<ProxyScriptRunner::Wa
 
 void HTTPRequest::applyProxyScriptOutcome(const ProxyScriptRunner::Outcome& outcome) {
     if (!outcome.proxies) {
-        if (!outcome.toldAlready)
+        if (outcome.toldAlready)
+            return;
+        if (outcome.sayOnceAs)
+            sayScriptFailedOnce(*outcome.sayOnceAs, outcome.why);
+        else
             core::Log::line("HTTPRequest: " + outcome.why + "; going direct");
         return;
     }

@@ -45,16 +45,19 @@ bool ProxyScriptFailures::skips(std::string_view helper, std::string_view script
             *kind = Kind::HelperNotBegun;
         return true;
     }
-    const bool found = std::any_of(m_failures.begin(), m_failures.end(), [&](const Failure& failure) {
-        return failure.kind == Kind::OverBudget && failure.script == script && failure.host == host;
+    auto found = std::find_if(m_failures.begin(), m_failures.end(), [&](const Failure& failure) {
+        return failure.skipsRuns && failure.script == script && failure.host == host;
     });
-    if (found && kind)
-        *kind = Kind::OverBudget;
-    return found;
+    if (found == m_failures.end())
+        return false;
+    if (kind)
+        *kind = found->kind;
+    return true;
 }
 
 bool ProxyScriptFailures::remember(Kind kind, std::string_view helper, std::string_view script,
-                                   std::string_view host, const net::ProxySettings& settings) {
+                                   std::string_view host, const net::ProxySettings& settings,
+                                   bool skipsRuns) {
     const double now = core::Clock::now().timeIntervalSince1970();
     std::lock_guard guard(m_lock);
     forgetStale(settings, now);
@@ -65,20 +68,25 @@ bool ProxyScriptFailures::remember(Kind kind, std::string_view helper, std::stri
         m_helperNotBegunSince = now;
         return fresh;
     }
+    skipsRuns = skipsRuns || kind == Kind::OverBudget;
     auto known = std::find_if(m_failures.begin(), m_failures.end(), [&](const Failure& failure) {
         return failure.kind == kind && failure.script == script && failure.host == host;
     });
     if (known != m_failures.end()) {
-        // Said once a minute: what is remembered is not held longer by being met again.
-        if (kind == Kind::OverBudget)
+        // Said once a minute: what is remembered only for the log is not held
+        // longer by being met again; a run that failed slowly skips the runs
+        // of the minute from now on (a run is only met again when it was not skipped).
+        if (skipsRuns) {
+            known->skipsRuns = true;
             known->since = now;
+        }
         return false;
     }
     if (m_failures.size() >= kMostRemembered)
         m_failures.erase(
             std::min_element(m_failures.begin(), m_failures.end(),
                              [](const Failure& a, const Failure& b) { return a.since < b.since; }));
-    m_failures.push_back(Failure{std::string(script), std::string(host), kind, now});
+    m_failures.push_back(Failure{std::string(script), std::string(host), kind, skipsRuns, now});
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/ProxyAutoConfiguration.h"
 #include "net/ProxySettings.h"
 
 #include <cstddef>
@@ -13,17 +14,25 @@ namespace lirvo {
 // What the proxy-script runner remembers of a helper or a script that could
 // not answer, so that it costs one wait and not one per request: a screen's
 // requests come together, and each waited 2 s for a helper that never began,
-// or half a second for a script that ran away, one after another on the
-// runner's one thread.
+// half a second for a script that ran away, or the time a script worked
+// before it threw, one after another on the runner's one thread.
 //
 // - The helper could not be started or did not begin the run: a fact of the
 //   helper program, whatever script it was given. No helper is started for
 //   kRememberSeconds; every request behind a script goes direct at once.
-// - A run passed its budget: that script is not run for that host for
-//   kRememberSeconds (a script slow for one host sends no other host direct).
-// - Any other failure of a script (it threw, gave no proxy list, its helper
-//   ended without an answer) is remembered only so that the log says it once
-//   per script, host and kind of failure a minute; the script is still run.
+// - A run failed slowly: it passed its budget, or it failed in any other way
+//   (it threw, gave no proxy list, its helper began and then ended without an
+//   answer) after running kSlowFailureSeconds or longer. That script is not
+//   run for that host for kRememberSeconds (a script failing for one host
+//   sends no other host direct).
+// - A run that failed at once costs no wait: it is remembered only so that
+//   the log says it once; the script is still run for every request. So is
+//   one that answers, however slowly within its budget.
+// - A script that could not be downloaded or read, or was not run before its
+//   request's time-out, is remembered the same way for the log: the next
+//   request downloads or reads its own copy, and runs it, again.
+//
+// The log says each failure once per script, host and kind a minute.
 //
 // A script is known by its address (its download address or its file) where
 // it has one, else by its text: a generated script that carries a counter in
@@ -36,11 +45,23 @@ namespace lirvo {
 class ProxyScriptFailures final {
 public:
     static constexpr double kRememberSeconds = 60;
+    // A run that failed after running this long (seconds, from its beginning: a quarter of a
+    // script's budget) is skipped as one over budget is.
+    static constexpr double kSlowFailureSeconds = net::ProxyAutoConfiguration::Budget{}.seconds / 4;
     // At most this many failures of scripts are remembered (a script, a host
     // and a kind each); past it the longest remembered goes.
     static constexpr std::size_t kMostRemembered = 256;
 
-    enum class Kind { HelperNotBegun, OverBudget, ScriptFailed, NoAnswer, HelperEnded };
+    enum class Kind {
+        HelperNotBegun,
+        OverBudget,
+        ScriptFailed,
+        NoAnswer,
+        HelperEnded,
+        NotDownloaded, // said once a minute, never skips
+        NotRead,       // said once a minute, never skips
+        NotRunInTime,  // its request's time-out passed while it waited its turn: said once a minute
+    };
 
     // The one the runner consults.
     static ProxyScriptFailures& shared();
@@ -49,15 +70,16 @@ public:
     static std::string scriptKey(std::string_view address, std::string_view text);
 
     // Whether a run of the script known as `script` for `host`, by the helper
-    // program `helper`, is to be skipped now (something remembered of it);
-    // the kind of what is remembered in *kind.
+    // program `helper`, is to be skipped now (a failure remembered of it that
+    // skips runs); the kind of what is remembered in *kind.
     bool skips(std::string_view helper, std::string_view script, std::string_view host,
                const net::ProxySettings& settings, Kind* kind = nullptr);
     // Remembers a failure (of the helper for HelperNotBegun, else of the
-    // script for `host`); true when it was not remembered already (the log
-    // then says it once).
+    // script for `host`), one that skips the script's runs for `host` when
+    // `skipsRuns` (OverBudget always does); true when it was not remembered
+    // already (the log then says it once).
     bool remember(Kind kind, std::string_view helper, std::string_view script, std::string_view host,
-                  const net::ProxySettings& settings);
+                  const net::ProxySettings& settings, bool skipsRuns = false);
     // Forgets everything (tests).
     void forgetAll();
 
@@ -66,6 +88,7 @@ private:
         std::string script;
         std::string host;
         Kind kind{Kind::OverBudget};
+        bool skipsRuns{false};
         double since{0};
     };
 

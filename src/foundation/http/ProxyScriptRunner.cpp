@@ -96,6 +96,15 @@ std::optional<std::string> ProxyScriptRunner::readLocalScript(const std::string&
     return textOf(bytes);
 }
 
+bool ProxyScriptRunner::firstSaid(ProxyScriptFailures::Kind kind, const std::string& scriptAddress,
+                                  const std::string& url) {
+    const std::optional<core::Url> address = core::Url::parse(url);
+    const std::string host = address ? core::text::toLowerAscii(address->host()) : std::string();
+    return ProxyScriptFailures::shared().remember(
+        kind, net::ProxyScriptProcess::helperPath(),
+        ProxyScriptFailures::scriptKey(scriptAddress, std::string()), host, net::ProxySettings::system());
+}
+
 ProxyScriptRunner::Outcome ProxyScriptRunner::run(const std::optional<std::string>& script,
                                                   const std::string& localPath, double readSeconds,
                                                   const std::string& url, const std::string& scriptAddress) {
@@ -106,6 +115,7 @@ ProxyScriptRunner::Outcome ProxyScriptRunner::run(const std::optional<std::strin
         text = readLocalScript(localPath, readSeconds, kNeverAbandoned, &outcome.why);
         if (!text) {
             outcome.why = "the proxy script could not be read: " + outcome.why;
+            outcome.sayOnceAs = ProxyScriptFailures::Kind::NotRead;
             return outcome;
         }
     }
@@ -147,7 +157,6 @@ ProxyScriptRunner::Outcome ProxyScriptRunner::run(const std::optional<std::strin
         break;
     case net::ProxyAutoConfiguration::kErrorBudget:
         kind = ProxyScriptFailures::Kind::OverBudget;
-        outcome.why += "; it is not run for " + host + " for " + seconds + " s";
         break;
     case net::ProxyAutoConfiguration::kErrorScript:
         kind = ProxyScriptFailures::Kind::ScriptFailed;
@@ -155,8 +164,17 @@ ProxyScriptRunner::Outcome ProxyScriptRunner::run(const std::optional<std::strin
     default:
         break;
     }
+    // A run that failed after working a while costs that while again for
+    // every request: it is skipped, as one over budget is. One that failed at
+    // once costs nothing, and is run again.
+    const core::Value ran = error.userInfo[net::ProxyScriptProcess::kRunSecondsKey];
+    const bool skipsRuns = kind == ProxyScriptFailures::Kind::OverBudget ||
+                           (kind != ProxyScriptFailures::Kind::HelperNotBegun && ran.isNumber() &&
+                            ran.doubleValue() >= ProxyScriptFailures::kSlowFailureSeconds);
+    if (skipsRuns)
+        outcome.why += "; it is not run for " + host + " for " + seconds + " s";
     // Said once per script, host and kind of failure a minute.
-    outcome.toldAlready = !failures.remember(kind, helper, scriptKey, host, settings);
+    outcome.toldAlready = !failures.remember(kind, helper, scriptKey, host, settings, skipsRuns);
     return outcome;
 }
 
@@ -172,8 +190,10 @@ void ProxyScriptRunner::runElsewhere(std::optional<std::string> script, std::str
         script.reset();
         if (!localPath.empty()) {
             text = readLocalScript(localPath, readSeconds, wait->settled, &outcome.why);
-            if (!text)
+            if (!text) {
                 outcome.why = "the proxy script could not be read: " + outcome.why;
+                outcome.sayOnceAs = ProxyScriptFailures::Kind::NotRead;
+            }
         }
         if (wait->settled.load())
             return; // the request went on without it

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/http/ProxyScriptFailures.h"
 #include "net/ProxySettings.h"
 
 #include <atomic>
@@ -42,6 +43,9 @@ public:
         std::optional<std::vector<net::ProxyEntry>> proxies; // none: go on without a script's proxy
         std::string why;                                     // when none: for the log
         bool toldAlready{false}; // when none: the log said it once, for every request it holds for
+        // When none and not told: the log says it once per script, host and this kind a minute (a
+        // script that could not be read, or was not run in time), else for every request.
+        std::optional<ProxyScriptFailures::Kind> sayOnceAs;
     };
 
     ProxyScriptRunner() = delete;
@@ -63,11 +67,18 @@ public:
                              std::function<void(Outcome)> done);
 
     // The same, here and now (a synchronous request, on its caller's thread).
-    // A helper or a script that cannot answer is remembered
-    // (ProxyScriptFailures): while it is, the run is skipped and the request
-    // goes direct at once.
+    // A helper or a script that cannot answer, or fails after working a
+    // while, is remembered (ProxyScriptFailures): while it is, the run is
+    // skipped and the request goes direct at once.
     static Outcome run(const std::optional<std::string>& script, const std::string& localPath,
                        double readSeconds, const std::string& url, const std::string& scriptAddress);
+
+    // Remembers that the script at `scriptAddress` failed for `url` in a way
+    // that skips nothing (it could not be downloaded or read: each request
+    // fetches its own copy); true when the log is to say it, once per script,
+    // host and kind a minute.
+    static bool firstSaid(ProxyScriptFailures::Kind kind, const std::string& scriptAddress,
+                          const std::string& url);
 };
 
 } // namespace lirvo

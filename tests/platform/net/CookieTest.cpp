@@ -72,11 +72,13 @@ TEST_F(CookieTest, DomainsAHostMaySet) {
         const char* domain;
         bool allowed;
     };
+    // "invented-label" is an invented name under a two-level suffix (com.cn), which no host may set.
     for (const Case& c :
-         {Case{"www.lirvo.com.cn", "lirvo.com.cn", true}, Case{"www.lirvo.com.cn", "com.cn", false},
-          Case{"www.lirvo.com.cn", "cn", false}, Case{"lirvo.com", "lirvo.com", true},
-          Case{"notlirvo.com", "lirvo.com", false}, Case{"127.0.0.1", "0.0.1", false},
-          Case{"127.0.0.1", "127.0.0.1", true}, Case{"localhost", "localhost", true}}) {
+         {Case{"www.invented-label.com.cn", "invented-label.com.cn", true},
+          Case{"www.invented-label.com.cn", "com.cn", false}, Case{"www.invented-label.com.cn", "cn", false},
+          Case{"example.com", "example.com", true}, Case{"notexample.com", "example.com", false},
+          Case{"127.0.0.1", "0.0.1", false}, Case{"127.0.0.1", "127.0.0.1", true},
+          Case{"localhost", "localhost", true}}) {
         SCOPED_TRACE(std::string(c.host) + " / " + c.domain);
         EXPECT_EQ(Cookie::hostMaySetDomain(c.host, c.domain), c.allowed);
     }

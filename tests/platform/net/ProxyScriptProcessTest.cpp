@@ -293,6 +293,39 @@ TEST_F(ProxyScriptProcessTest, AHelperMissingBrokenOrSilentGivesNoAnswerAndIsNot
     EXPECT_EQ(answer->front().host, "p.test");
 }
 
+// A run that began and failed says how long it ran from its beginning (the
+// caller skips a script whose failure cost a wait); one that never began
+// says nothing of it.
+TEST_F(ProxyScriptProcessTest, AFailedRunSaysHowLongItRanFromItsBeginning) {
+    const std::string script = "function FindProxyForURL() { return 'PROXY p.test:1'; }";
+    struct Case {
+        const char* name;
+        std::string helper;
+        double atLeast; // seconds; negative: not said
+    };
+    const Case cases[] = {
+        {"ended 0.3 s after it began", shellHelper("printf 'run\\n'; sleep 0.3"), 0.15},
+        {"answered that the script threw 0.3 s after it began",
+         shellHelper("printf 'run\\n'; sleep 0.3; printf '1\\n6\\nthrown'"), 0.15},
+        {"answered that the script threw at once", shellHelper("printf 'run\\n1\\n6\\nthrown'"), 0},
+        {"never began", shellHelper("exit 3"), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useHelper(c.helper);
+        core::Error error;
+        EXPECT_FALSE(ProxyScriptProcess::proxiesForUrl(script, "http://www.example.test/", &error));
+        const core::Value ran = error.userInfo[ProxyScriptProcess::kRunSecondsKey];
+        if (c.atLeast < 0) {
+            EXPECT_FALSE(ran.isNumber()) << error.message;
+        } else {
+            ASSERT_TRUE(ran.isNumber()) << error.message;
+            EXPECT_GE(ran.doubleValue(), c.atLeast) << error.message;
+        }
+        ProxyScriptProcess::endIdleChild();
+    }
+}
+
 // A helper that starts a program of its own leaves nothing behind: at the
 // budget its whole process group is killed (the program it started lived on
 // for half a minute).

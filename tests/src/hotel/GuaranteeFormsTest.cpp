@@ -129,7 +129,7 @@ protected:
                                        {"tm1", "2013-05-01"},
                                        {"tm2", "2013-05-04"},
                                        {"rm", "1"},
-                                       {"mobile", "010020138000"},
+                                       {"mobile", "000012345678"},
                                        {"guest", "李明"},
                                        {"end", "20:00"}});
         if (MyLirvoObject::sharedMyLirvoObject()->loginBool())

@@ -45,7 +45,7 @@ Value record(const std::string& status, const std::string& fanxian = "15", const
                               {"rzTm1", "2013-05-01"},
                               {"rzTm2", "2013-05-03"},
                               {"rzname", "张三"},
-                              {"rzmobile", "010020138000"},
+                              {"rzmobile", "000012345678"},
                               {"arrivelatetime", "18"},
                               {"iscard", Value(iscard)},
                               {"lat", "39.892782"},

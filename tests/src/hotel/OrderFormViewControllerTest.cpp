@@ -63,7 +63,7 @@ constexpr const char* kFormCardlessMember = "10012345602";
 constexpr const char* kFormCardlessPassword = "lirvo1235";
 constexpr const char* kOneCardMember = "10012345603";
 constexpr const char* kOneCardPassword = "lirvo1236";
-constexpr const char* kPassingMobile = "010020138000"; // invented, passes the mobile rule
+constexpr const char* kPassingMobile = "000012345678"; // invented, passes the mobile rule
 
 // Answers one service call.
 struct CallWaiter : ServiceFailedDelegate {
@@ -833,11 +833,11 @@ TEST_F(OrderFormTest, ASignedOutGuestIsKeptOnThePhoneByName) {
     form = openForm(kPlainPlan);
     EXPECT_TRUE(form->haveCustomer()) << "a stored guest opens the guest picker";
     EXPECT_FALSE(form->guestField().isUserInteractionEnabled());
-    fillIn(*form, "王五", "010020139000");
+    fillIn(*form, "王五", "000012349000");
     form->orderButtonClicked();
     idle();
-    EXPECT_EQ(contacts(), "王五|010020139000\n");
-    EXPECT_EQ(form->userPhone(), "010020139000");
+    EXPECT_EQ(contacts(), "王五|000012349000\n");
+    EXPECT_EQ(form->userPhone(), "000012349000");
 }
 
 TEST_F(OrderFormTest, AGuaranteeOpensTheRightCardForm) {

@@ -37,7 +37,7 @@ protected:
                                                        {"tm2", "2013-05-03"},
                                                        {"rm", "1"},
                                                        {"guest", "张三"},
-                                                       {"mobile", "010020138000"},
+                                                       {"mobile", "000012345678"},
                                                        {"end", "18"}}),
                                     waiter);
         EXPECT_TRUE(support::spinMainUntil([&] { return waiter->done; }, 10));

@@ -447,6 +447,10 @@ protected:
                         static_cast<int>(ui::test::alerts().back().buttons.size()) - 1));
                 finishSlides();
                 EXPECT_EQ(stack->topViewController(), screen) << "the screen stays";
+                // On every outcome but done, what was typed (or the picture chosen) is still there.
+                if (told != Kind::kDone && call.inputKept) {
+                    EXPECT_TRUE(call.inputKept()) << "what was typed is kept after the outcome is told";
+                }
                 (call.pressAgain ? call.pressAgain : call.press)();
                 settleApp();
                 finishSlides();
@@ -460,11 +464,19 @@ protected:
                     EXPECT_EQ(ui::test::alerts()[0].buttons, (std::vector<std::string>{"取消", again}));
                     ASSERT_TRUE(ui::test::pressAlertButton("取消"));
                     finishSlides();
+                    if (call.inputKept) {
+                        EXPECT_TRUE(call.inputKept()) << "what was typed is kept after 取消";
+                    }
                 }
                 EXPECT_EQ(server.requestCount(call.path) - sentAfter, asks ? 0u : 1u) << "the second press";
                 break;
             }
             case OutcomeStep::kCloses:
+                // (An unknown outcome whose read again found the change made goes on as after done.)
+                if (!judged) {
+                    EXPECT_EQ(told, Kind::kDone)
+                        << "only done closes the screen: elsewhere what was typed would go";
+                }
                 ASSERT_EQ(ui::test::alerts().size(), 1u);
                 ASSERT_TRUE(ui::test::pressAlertButtonAtIndex(0));
                 finishSlides();
@@ -472,6 +484,13 @@ protected:
                 break;
             case OutcomeStep::kShowsResult:
                 EXPECT_EQ(stack->topViewController()->className(), "OrderViewController");
+                // A refusal: its 重新预订 goes back to the form as it was typed.
+                if (told != Kind::kDone && call.inputKept) {
+                    ASSERT_TRUE(ui::test::tapText("重新预订"));
+                    finishSlides();
+                    EXPECT_EQ(stack->topViewController(), screen) << "重新预订 goes back to the form";
+                    EXPECT_TRUE(call.inputKept()) << "what was typed is kept behind the result screen";
+                }
                 break;
             case OutcomeStep::kReadsAgain:
                 if (told == Kind::kRefused) {
@@ -639,7 +658,7 @@ protected:
                                   {"tm1", "2013-05-01"},
                                   {"tm2", "2013-05-04"},
                                   {"rm", "1"},
-                                  {"mobile", "010020138000"},
+                                  {"mobile", "000012345678"},
                                   {"guest", "李明"},
                                   {"end", "20:00"},
                                   {"uid", Value(MyLirvoObject::sharedMyLirvoObject()->userid())},
@@ -684,6 +703,8 @@ protected:
         call.acted = [this] { return bookedOrders(); };
         call.told = [this] { return bookingTold(); };
         call.press = [] { ASSERT_TRUE(ui::test::tapText("提交订单")); };
+        // What the user typed into the form (and the bank chosen), as each row's open set it.
+        call.inputKept = [this] { return kept && kept(); };
         if (form == "booking form") {
             call.open = [this] {
                 // Each row books the stay afresh: the app's record of its earlier bookings goes.
@@ -709,8 +730,12 @@ protected:
                 stack->pushViewController(screen);
                 finishSlides();
                 order->guestField().setText("张三");
-                order->mobileField().setText("010020138000");
+                order->mobileField().setText("000012345678");
                 shown = screen;
+                kept = [order] {
+                    return order->guestField().text() == "张三" &&
+                           order->mobileField().text() == "010020138000";
+                };
             };
         } else if (form == "new-card form") {
             call.open = [this] {
@@ -729,6 +754,13 @@ protected:
                 type(card->identityCell(), "110101199001011234");
                 type(card->nameCell(), "李明");
                 shown = card;
+                kept = [card, bank = card->bankCell()->valueTextField().text()] {
+                    return card->cardNumberCell()->valueTextField().text() == "0411111111111116" &&
+                           card->cardCvv2Cell()->valueTextField().text() == "123" &&
+                           card->identityCell()->valueTextField().text() == "110101199001011234" &&
+                           card->nameCell()->valueTextField().text() == "李明" &&
+                           card->bankCell()->valueTextField().text() == bank;
+                };
             };
         } else {
             call.open = [this] {
@@ -743,6 +775,10 @@ protected:
                 chooseBank(*saved);
                 type(saved->cardLastNub(), "2131");
                 shown = saved;
+                kept = [saved, bank = saved->bankCell()->valueTextField().text()] {
+                    return saved->cardLastNub()->valueTextField().text() == "2131" &&
+                           saved->bankCell()->valueTextField().text() == bank;
+                };
             };
         }
         return call;
@@ -750,6 +786,7 @@ protected:
 
     std::string deadHost;
     std::shared_ptr<ui::ViewController> shown; // the row's screen
+    std::function<bool()> kept;                // whether the row's form still holds what was typed
     int rowNumber{0};
 };
 
@@ -804,6 +841,10 @@ TEST_F(ChangeOutcomeTableTest, Registering) {
         shown = form;
     };
     call.press = [&] { ASSERT_TRUE(tapAction(*form, "register1")); };
+    call.inputKept = [&] {
+        return form->textField0().text() == mobile && form->textField1().text() == "pass1234" &&
+               form->textField2().text() == "pass1234";
+    };
     call.acted = [&] {
         return count([&](booking::ServiceState& state) { return state.userByMobile(mobile) ? 1 : 0; });
     };
@@ -823,6 +864,7 @@ TEST_F(ChangeOutcomeTableTest, AskingForAResetCode) {
         shown = form;
     };
     call.press = [&] { ASSERT_TRUE(ui::test::tap(form->button0())); };
+    call.inputKept = [&] { return form->textField0().text() == mobile; };
     call.acted = [&] {
         return count([&](booking::ServiceState& state) {
             const booking::ResetCode* code = state.resetCode(mobile);
@@ -853,6 +895,10 @@ TEST_F(ChangeOutcomeTableTest, SettingANewPassword) {
         shown = form;
     };
     call.press = [&] { ASSERT_TRUE(tapAction(*form, "choosePass")); };
+    call.inputKept = [&] {
+        return form->textField0().text() == mobile && form->textField1().text() == "new12345" &&
+               form->textField2().text() == "new12345" && !form->textField3().text().empty();
+    };
     call.acted = [&] {
         return count([&](booking::ServiceState& state) {
             return state.userByMobile(mobile)->password == "new12345" ? 1 : 0;
@@ -871,6 +917,10 @@ TEST_F(ChangeOutcomeTableTest, SendingFeedback) {
         shown = form;
     };
     call.press = [&] { ASSERT_TRUE(tapAction(*form, "surefeedback")); };
+    call.inputKept = [&] {
+        return form->contentText().text() == "房间很好，服务周到" &&
+               form->textField1().text() == form->YanZhengMa();
+    };
     call.acted = [&] {
         return count([](booking::ServiceState& state) { return static_cast<int>(state.feedback.size()); });
     };
@@ -903,6 +953,13 @@ TEST_F(ChangeOutcomeTableTest, PublishingAReview) {
         shown = form;
     };
     call.press = [] { ASSERT_TRUE(ui::test::tapText("发布")); };
+    call.inputKept = [&] {
+        bool faces = true;
+        for (int i = 0; i < 4; ++i)
+            faces = faces && form->faceView(i).value() == 4;
+        return faces && form->commentTextView().text() == "房间干净，早餐不错，下次再来" &&
+               screenShowsText("离店：2013-02-06");
+    };
     call.acted = [&] {
         return count([&](booking::ServiceState& state) { return state.order(orderId)->comment ? 1 : 0; });
     };
@@ -1072,6 +1129,7 @@ TEST_F(ChangeOutcomeTableTest, UploadingAStayPhoto) {
     std::string orderId;
     std::shared_ptr<PUFirstViewController> screen;
     std::uint8_t shade = 10;
+    ui::ImagePtr chosen;
     Call call = callOf("stay photo", CustomUploadView::kOutcomes);
     call.silent = {Kind::kDone}; // the photo's tile tells it
     call.serviceAlerts = false;
@@ -1080,9 +1138,16 @@ TEST_F(ChangeOutcomeTableTest, UploadingAStayPhoto) {
         screen = pushUploadScreen("9", orderId);
         takePhoto(*screen, picture(800, 800, ++shade));
         chooseCategory(*screen, 0, "客房全景");
+        chosen = screen->allArray()->at(0)->image;
         shown = screen;
     };
     call.press = [&] { ASSERT_TRUE(tapAction(*screen, "submit")); };
+    // The picture chosen, in its category, is still on its tile.
+    call.inputKept = [&] {
+        const auto& photos = *screen->allArray();
+        return photos.size() == 1 && photos[0]->image && photos[0]->image == chosen &&
+               photos[0]->title == "客房全景" && screen->tileAt(0);
+    };
     call.acted = [&] {
         return count([&](booking::ServiceState& state) {
             return static_cast<int>(state.order(orderId)->photos.size());

@@ -240,10 +240,10 @@ TEST_F(MyCommentFormViewControllerTest, AReviewThatDidNotGoThroughSaysSo) {
 
 // A review the service had whole and whose answer never came back readable
 // (lost after the service kept it, a reply without a body, a server error's
-// page, a reply cut part-way after it kept it): sent once, the
-// form says it may have been published and leaves on the alert, as after a
-// published one, so nothing invites publishing it again.
-TEST_F(MyCommentFormViewControllerTest, AReviewWhoseAnswerIsLostSaysItMayBePublishedAndLeaves) {
+// page, a reply cut part-way after it kept it): sent once, the form says it
+// may have been published and keeps the review; its next 发布 asks first
+// (取消 sends nothing), and leaving no longer says it was not published.
+TEST_F(MyCommentFormViewControllerTest, AReviewWhoseAnswerIsLostSaysItMayBePublishedKeepsItAndAsksFirst) {
     struct Case {
         const char* what;
         std::function<void()> script;
@@ -279,14 +279,35 @@ TEST_F(MyCommentFormViewControllerTest, AReviewWhoseAnswerIsLostSaysItMayBePubli
         const auto shown = ui::test::alerts();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].message, MyCommentFormViewController::kMayBePublishedMessage);
-        ASSERT_TRUE(ui::test::pressAlertButton("知道了"));
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
         ui::test::advance(1);
         settleApp();
-        EXPECT_NE(stack->topViewController(), form);
+        EXPECT_EQ(stack->topViewController(), form);
+        EXPECT_EQ(form->commentTextView().text(), "房间干净，早餐不错，下次再来");
+        EXPECT_EQ(form->checkOutDateString(), "2013-02-06");
+        EXPECT_EQ(form->faceView(0).value(), 5);
         EXPECT_EQ(server.withState([](booking::ServiceState& state) {
             return state.order(kWaitingOrder)->comment.has_value();
         }),
                   c.kept);
+
+        form->submitCommont();
+        settleApp();
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        EXPECT_EQ(ui::test::alerts()[0].message, MyCommentFormViewController::kOutcomes.askAgain);
+        EXPECT_EQ(ui::test::alerts()[0].buttons, (std::vector<std::string>{"取消", "再次发布"}));
+        ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+        settleApp();
+        EXPECT_EQ(server.requests(kPostPath).size(), 1u);
+
+        form->back();
+        ui::test::settle();
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        EXPECT_EQ(ui::test::alerts()[0].message, MyCommentFormViewController::kLeaveMayBePublishedMessage);
+        ASSERT_TRUE(ui::test::pressAlertButton("确定"));
+        ui::test::advance(1);
+        settleApp();
+        EXPECT_NE(stack->topViewController(), form);
         stack->popToRootViewControllerAnimated(false);
         settleApp();
     }

@@ -175,10 +175,10 @@ TEST_F(FeedBackViewControllerTest, AFeedbackThatDidNotGoThroughSaysSoAndKeepsThe
 
 // A feedback the service had whole and whose answer never came back readable
 // (lost after the service kept it, a reply without a body, a server error's
-// page, "{}" from a gateway after it kept it): sent once, the
-// screen says it may have arrived, and its alert closes the screen as the
-// service's own answer does, so nothing invites sending it again.
-TEST_F(FeedBackViewControllerTest, AFeedbackWhoseAnswerIsLostSaysItMayHaveArrived) {
+// page, "{}" from a gateway after it kept it): sent once, the screen says it
+// may have arrived and keeps the text; its next 提交 asks first: 取消 sends
+// nothing, 再次提交 sends it once more.
+TEST_F(FeedBackViewControllerTest, AFeedbackWhoseAnswerIsLostSaysItMayHaveArrivedKeepsTheTextAndAsksFirst) {
     struct Case {
         const char* what;
         std::function<void()> script;
@@ -211,8 +211,28 @@ TEST_F(FeedBackViewControllerTest, AFeedbackWhoseAnswerIsLostSaysItMayHaveArrive
         EXPECT_EQ(server.requests(kFeedBackPath).size(), 1u);
         EXPECT_EQ(alertMessages(), std::vector<std::string>{FeedBackViewController::kMayHaveArrivedMessage});
         pressOk();
-        EXPECT_EQ(top(), root);
+        EXPECT_EQ(top(), screen);
+        EXPECT_EQ(screen->contentText().text(), "很好用");
+        EXPECT_EQ(screen->textField1().text(), screen->YanZhengMa());
         EXPECT_EQ(storedFeedback().size(), keptBefore + c.kept);
+
+        send(*screen);
+        ASSERT_EQ(ui::test::alerts().size(), 1u);
+        EXPECT_EQ(ui::test::alerts()[0].message, FeedBackViewController::kOutcomes.askAgain);
+        EXPECT_EQ(ui::test::alerts()[0].buttons, (std::vector<std::string>{"取消", "再次提交"}));
+        ASSERT_TRUE(ui::test::pressAlertButton("取消"));
+        settleApp();
+        EXPECT_EQ(server.requests(kFeedBackPath).size(), 1u);
+        EXPECT_EQ(screen->contentText().text(), "很好用");
+
+        send(*screen);
+        ASSERT_TRUE(ui::test::pressAlertButton("再次提交"));
+        ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+        settleApp();
+        EXPECT_EQ(server.requests(kFeedBackPath).size(), 2u);
+        EXPECT_EQ(storedFeedback().size(), keptBefore + c.kept + 1);
+        pressOk();
+        EXPECT_EQ(top(), root);
     }
 }
 

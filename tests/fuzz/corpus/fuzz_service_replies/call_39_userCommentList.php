@@ -1,1 +1,1 @@
-'{"isok":1,"msg":"成功","result":{"curpage":1,"pages":3,"total":3,"lists":[{"hotelname":"澜庭酒店(北京揽月店)","orderid":"13030100006","rztm1":"2013-02-16","jiangjin":"10"}]}}
+'{"isok":1,"msg":"成功","result":{"curpage":1,"pages":3,"total":3,"lists":[{"hotelname":"澜庭酒店(北京揽月路店)","orderid":"13030100006","rztm1":"2013-02-16","jiangjin":"10"}]}}

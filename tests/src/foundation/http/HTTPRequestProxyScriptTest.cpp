@@ -628,30 +628,43 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptThatCannotAnswerIsTriedOnceAndItsReque
             ++count;
         return count;
     };
+    // A helper that says the run begins and ends 0.3 s later without an answer.
+    const std::string endsLate = dir.file("ends-late");
+    std::ofstream(endsLate) << "#!/bin/sh\necho started >> '" << starts << "'\nprintf 'run\\n'\nsleep 0.3\n";
+    ASSERT_EQ(::chmod(endsLate.c_str(), 0700), 0);
+    const std::string direct = "function FindProxyForURL(url, host) { return 'DIRECT'; }";
     struct Case {
         const char* name;
-        bool helperNeverBegins;
+        std::string helper; // "" for the one this build made
         std::string body;
         const char* logged;        // the line's words, once per thing remembered
         std::size_t linesPerRound; // the hosts are two
     };
     const Case cases[] = {
-        {"a helper that never begins", true, "function FindProxyForURL(url, host) { return 'DIRECT'; }",
-         "no helper is started for any script for 60 s", 1},
-        {"a script that loops for ever", false, "function FindProxyForURL(url, host) { for (;;) {} }",
+        {"a helper that never begins", neverBegins, direct, "no helper is started for any script for 60 s",
+         1},
+        {"a script that loops for ever", "", "function FindProxyForURL(url, host) { for (;;) {} }",
          "it is not run for ", 2},
-        {"a script whose search never ends", false,
+        {"a script whose search never ends", "",
          std::string("function FindProxyForURL(url, host) { ") + kSearchStrings +
              " a.indexOf(q); return 'DIRECT'; }",
          "it is not run for ", 2},
+        // A failure after working a while costs that while again: it is
+        // skipped as a run over budget is (each request waited for it).
+        {"a script that throws after working 0.3 s", "",
+         "function FindProxyForURL(url, host) { var t = Date.now(); while (Date.now() - t < 300) {} "
+         "throw new Error('late'); }",
+         "it is not run for ", 2},
+        {"a helper that begins and ends 0.3 s later", endsLate, direct, "it is not run for ", 2},
     };
     const std::string hosts[] = {"127.0.0.1", "localhost"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProxyScriptFailures::shared().forgetAll();
         std::remove(starts.c_str());
-        if (c.helperNeverBegins)
-            ::setenv(net::ProxyScriptProcess::kHelperVariable, neverBegins.c_str(), 1);
+        const bool helperNeverBegins = c.helper == neverBegins;
+        if (!c.helper.empty())
+            ::setenv(net::ProxyScriptProcess::kHelperVariable, c.helper.c_str(), 1);
         core::Log::Capture log;
         // A screen's requests, three to each host, all queued at once.
         auto round = [&](const std::string& body) {
@@ -677,8 +690,9 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptThatCannotAnswerIsTriedOnceAndItsReque
         round(c.body);
         EXPECT_EQ(occurrences(log.text(), c.logged), c.linesPerRound) << log.text();
         EXPECT_EQ(occurrences(log.text(), "going direct"), c.linesPerRound) << log.text();
-        if (c.helperNeverBegins) {
-            EXPECT_EQ(helperStarts(), 1u);
+        if (!c.helper.empty()) {
+            // Once, or once for each host.
+            EXPECT_EQ(helperStarts(), c.linesPerRound);
         }
         // Within the minute nothing is tried again.
         clock.advance(ProxyScriptFailures::kRememberSeconds - 1);
@@ -692,12 +706,73 @@ TEST_F(HTTPRequestProxyScriptTest, AScriptThatCannotAnswerIsTriedOnceAndItsReque
         core::Settings::setOverride("ProxyAutoConfigURL", "http://127.0.0.1:9/other.pac");
         round(c.body + "\n// another script");
         core::Settings::clearOverride("ProxyAutoConfigURL");
-        EXPECT_EQ(occurrences(log.text(), c.logged), (c.helperNeverBegins ? 2 : 3) * c.linesPerRound)
+        EXPECT_EQ(occurrences(log.text(), c.logged), (helperNeverBegins ? 2 : 3) * c.linesPerRound)
             << log.text();
-        if (c.helperNeverBegins) {
+        if (helperNeverBegins) {
             EXPECT_EQ(helperStarts(), 2u);
-            ::unsetenv(net::ProxyScriptProcess::kHelperVariable);
+        } else if (!c.helper.empty()) {
+            EXPECT_EQ(helperStarts(), 3 * c.linesPerRound);
         }
+        if (!c.helper.empty())
+            ::unsetenv(net::ProxyScriptProcess::kHelperVariable);
+        net::ProxyScriptProcess::endIdleChild();
+    }
+}
+
+// A script that answers, however slowly within its budget, is run for every
+// request, and so is one that fails at once (it costs no wait); what fails at
+// once is said once per host. Each helper here serves one run and ends, so
+// its starts are the runs.
+TEST_F(HTTPRequestProxyScriptTest, AScriptThatAnswersSlowlyOrFailsAtOnceIsRunForEveryRequest) {
+    server.route("/a", [](const TestHttpRequest&) { return TestHttpReply::text("direct"); });
+    const std::string starts = dir.file("starts");
+    auto helperStarts = [&] {
+        std::ifstream in(starts);
+        std::size_t count = 0;
+        for (std::string line; std::getline(in, line);)
+            ++count;
+        return count;
+    };
+    auto helperAnswering = [&](const std::string& name, const std::string& wait, const std::string& reply) {
+        const std::string path = dir.file(name);
+        std::ofstream(path) << "#!/bin/sh\necho started >> '" << starts << "'\nprintf 'run\\n'\nsleep "
+                            << wait << "\nprintf '" << reply << "'\n";
+        EXPECT_EQ(::chmod(path.c_str(), 0700), 0);
+        return path;
+    };
+    struct Case {
+        const char* name;
+        std::string helper;
+        std::size_t linesSaid; // "gave no answer", once per host
+    };
+    const Case cases[] = {
+        {"DIRECT after 0.3 s", helperAnswering("slow-direct", "0.3", "0\\n6\\nDIRECT"), 0},
+        {"a script that throws at once", helperAnswering("throws-at-once", "0", "1\\n6\\nthrown"), 2},
+    };
+    const std::string hosts[] = {"127.0.0.1", "localhost"};
+    const std::string script = writeScript("function FindProxyForURL(url, host) { return 'DIRECT'; }");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProxyScriptFailures::shared().forgetAll();
+        std::remove(starts.c_str());
+        ::setenv(net::ProxyScriptProcess::kHelperVariable, c.helper.c_str(), 1);
+        core::Log::Capture log;
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            auto delegate = std::make_shared<RecordingDelegate>();
+            auto request = HTTPRequest::requestWithURL("http://" + hosts[i % 2] + ":" +
+                                                       std::to_string(server.port()) + "/a");
+            request->setPACurl(core::Url::parse(script));
+            request->setDelegate(delegate);
+            request->startAsynchronous();
+            ASSERT_TRUE(waitForOutcome(*delegate, 15));
+            EXPECT_TRUE(delegate->has("finished"));
+            EXPECT_EQ(text(request->responseData()), "direct");
+        }
+        EXPECT_EQ(helperStarts(), 6u);
+        EXPECT_EQ(occurrences(log.text(), "gave no answer"), c.linesSaid) << log.text();
+        EXPECT_EQ(occurrences(log.text(), "it is not run for "), 0u) << log.text();
+        ::unsetenv(net::ProxyScriptProcess::kHelperVariable);
         net::ProxyScriptProcess::endIdleChild();
     }
 }

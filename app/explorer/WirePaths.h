@@ -1,0 +1,32 @@
+#pragma once
+
+namespace lirvo::explorer {
+
+// The service's paths as the checks find them in the stand-in's log, each spelled once here. The
+// explorer reads the wire on its own: it never takes the client's spelling (src/service/Constants.h),
+// so a path the client gets wrong is caught rather than right by construction.
+struct WirePaths final {
+    // Reads
+    static constexpr const char* kGuestsRead = "/v20/userGetCommonGuest.php";
+    static constexpr const char* kOrderRead = "/v20/getOrderinfoById.php";
+    static constexpr const char* kOrderList = "/v20/userOrderList.php";
+    static constexpr const char* kCommentList = "/v20/userCommentList.php";
+    static constexpr const char* kSearch = "/v20/search.php";
+    // Changes
+    static constexpr const char* kBooking = "/v20/postBook.php";
+    static constexpr const char* kCancel = "/v20/CancelOrder.php";
+    static constexpr const char* kPass = "/v20/passBook.php";
+    static constexpr const char* kGuestAdd = "/v20/userAddCommonGuest.php";
+    static constexpr const char* kGuestModify = "/v20/userModifyCommonGuest.php";
+    static constexpr const char* kGuestDelete = "/v20/userDelCommonGuest.php";
+    static constexpr const char* kCommentPost = "/v20/postUserComment.php";
+    static constexpr const char* kLogin = "/v20/userLogin.php";
+    static constexpr const char* kNewPassword = "/v20/userResetPassword.php";
+    // Sent at every launch, whatever the walk does.
+    static constexpr const char* kStatistics = "/v20/app_Tongji.php";
+    static constexpr const char* kUpdateCheck = "/v20/AppCheckUpdate.php";
+    static constexpr const char* kAddressOfPosition = "/v20/getAddressByLatLng.php";
+    static constexpr const char* kActivity = "/v20/AppActivity.php";
+};
+
+} // namespace lirvo::explorer
