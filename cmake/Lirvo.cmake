@@ -521,14 +521,16 @@ function(lirvo_judge_access target fromRel)
   endforeach()
 endfunction()
 
-# Fails the configuration when a target of a project folder links a project target of a layer
-# above it, a folder of an ordered layer (platform/, src/, app/) links one that does not stand
-# below it in its table (cmake/LayerOrder.cmake), anything but the tests and the launcher links a
-# folder kept for them, a file of an ordered layer includes a path that climbs out of its folder,
-# or a target of src/ or app/ compiles with an include root of its own. Then writes
-# <build>/layers/folders.txt: per folder of the ordered layers and of peers/, the folders below it
-# in its order and the project folders it reaches through its links, which the suite's check of
-# every include reads (scripts/layer-includes, Layers.Includes).
+# Fails the configuration when a row of LIRVO_PRIVATE_FOLDERS names, as its folder or among those
+# that may link it, a folder that is not there or holds no target (before any link is judged by it),
+# when a target of a project folder links a project target of a layer above it, a folder of an
+# ordered layer (platform/, src/, app/) links one that does not stand below it in its table
+# (cmake/LayerOrder.cmake), anything but the tests and the launcher links a folder kept for them, a
+# file of an ordered layer includes a path that climbs out of its folder, or a target of src/ or
+# app/ compiles with an include root of its own. Then writes <build>/layers/folders.txt: per folder
+# of the ordered layers and of peers/, the folders below it in its order and the project folders it
+# reaches through its links, which the suite's check of every include reads (scripts/layer-includes,
+# Layers.Includes).
 function(lirvo_check_layers)
   get_property(_dirs GLOBAL PROPERTY LIRVO_LAYER_DIRS)
   foreach(_layer IN LISTS LIRVO_ORDERED_LAYERS)
@@ -541,6 +543,39 @@ function(lirvo_check_layers)
     string(MAKE_C_IDENTIFIER "${_private}" _id)
     list(JOIN LIRVO_PRIVATE_MAY_${_id} " " _may)
     string(APPEND _record "private ${_private}\nmay ${_may}\nwhy ${LIRVO_PRIVATE_WHY_${_id}}\n")
+  endforeach()
+  # The private rows name folders that hold targets, before any link is judged by them: a row whose
+  # folder is misspelt protects nothing, and a misspelt "may link" entry refuses the one folder that may.
+  set(_folders_with_targets)
+  foreach(_dir IN LISTS _dirs)
+    get_property(_targets DIRECTORY "${_dir}" PROPERTY BUILDSYSTEM_TARGETS)
+    if(_targets)
+      file(RELATIVE_PATH _rel "${CMAKE_SOURCE_DIR}" "${_dir}")
+      list(APPEND _folders_with_targets "${_rel}")
+    endif()
+  endforeach()
+  foreach(_private IN LISTS LIRVO_PRIVATE_FOLDER_NAMES)
+    string(MAKE_C_IDENTIFIER "${_private}" _id)
+    set(_named "${_private}")
+    foreach(_folder IN LISTS _named LIRVO_PRIVATE_MAY_${_id})
+      if(_folder IN_LIST _folders_with_targets)
+        continue()
+      endif()
+      if(_folder STREQUAL _private)
+        set(_as "names ${_folder} as its folder")
+      else()
+        set(_as "names ${_folder} among the folders that may link ${_private}")
+      endif()
+      if(EXISTS "${CMAKE_SOURCE_DIR}/${_folder}")
+        set(_what "which holds no target")
+      else()
+        set(_what "which is no folder of the checkout")
+      endif()
+      message(FATAL_ERROR "Layers: the row of ${_private} in LIRVO_PRIVATE_FOLDERS (cmake/LayerOrder.cmake) ${_as}, "
+                          "${_what}, so the row keeps nothing private: name each folder by its path from the "
+                          "checkout, one whose CMakeLists.txt adds a target (src/foundation/delivery); "
+                          "see docs/architecture.md")
+    endforeach()
   endforeach()
   # Every target's own links first, each against the tables, so a link the orders refuse is
   # named with its rule even where it closes a circle the walk below would meet.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "explorer/ExplorerInvariants.h"
+#include "explorer/FaultChoice.h"
 #include "explorer/FieldKind.h"
 #include "launcher/Launcher.h"
 #include "launcher/LauncherOptions.h"
@@ -33,7 +34,8 @@ namespace lirvo::explorer {
 // a script `--script` replays; `--script FILE --check` replays one with the
 // same invariants checked after every step. The same seed walks the same way.
 // The walk lives in Explorer.cpp, its errands (the booking, the errands off
-// it, the rows tapped on the way) in ExplorerErrands.cpp.
+// it, the rows tapped on the way) in ExplorerErrands.cpp, the choice of the
+// stand-in's faults in FaultChoice.
 class Explorer final {
 public:
     // An invariant broke (the launcher's own codes are 0 to 4).
@@ -47,6 +49,9 @@ public:
     // The walk (--explore), its shrinking (--shrink) or a checked script (--check); the exit code.
     int run();
 
+    // A command's quoted argument: quotes and backslashes escaped.
+    static std::string commandQuoted(const std::string& text);
+
 private:
     enum class Outcome { Done, Refused, Failed };
 
@@ -59,6 +64,8 @@ private:
     std::string nextLine();
     // A held request let go: its release line.
     std::string releaseHeld();
+    // What the walk knows that the choice of a fault reads.
+    FaultChoice::Walk faultWalk();
     // What comes before the walk chooses: a held request let go at its time, a relaunch, the app
     // brought back, a press the screen did not answer pressed again, a wait under an idle loading
     // indicator, a fault aimed at the call the screen on show sends.
@@ -86,15 +93,6 @@ private:
     std::vector<std::string> phoneActions();
     // Mostly one the walk has not tried on this screen yet.
     std::string pickFavouringNew(const std::vector<std::string>& actions);
-    std::string serviceFault();
-    // On a screen that sends a call changing the service, now and then: a fault of any kind the
-    // stand-in has armed on that call before it is pressed (empty: none this step).
-    std::string aimedFault();
-    // The service's own words for a refusal of a changing call (none for a call it does not know).
-    static const char* refusalWords(const std::string& path);
-    // A hold of a path an action on show is known to ask for, that action planned next
-    // (and now and then a wait past the app's time-out); empty when none is known.
-    std::string holdBeforeAction();
     // A step on the way to a booking made through the screens (search, a
     // hotel, a plan, the form, a guarantee, the result, the order's detail);
     // empty off that way or when nothing on it applies.
@@ -161,8 +159,6 @@ private:
     int finish();
 
     // ---- what the walk and the errands share ----
-    // A command's quoted argument: quotes and backslashes escaped.
-    static std::string commandQuoted(const std::string& text);
     // On screen, and nothing else takes a touch at its aim point.
     static bool reachable(const ui::View& view, bool holderTakesIt);
     // Whether the screen's actions offer `line`.
@@ -195,10 +191,12 @@ private:
     std::unique_ptr<launcher::Launcher> m_launcher;
     ExplorerInvariants m_invariants;
     std::mt19937_64 m_random;
+    // The stand-in's faults the walk arms, drawn from m_random: what is held and aimed at.
+    FaultChoice m_faults;
     int m_steps{0};
     int m_exitCode{0};
     bool m_inBackground{false};
-    // The request paths seen so far, in the order first seen; the path held and when it is released.
+    // The request paths seen so far, in the order first seen.
     std::vector<std::string> m_paths;
     // Asked for several times at once: no faults there. The pictures race from
     // the start: a rule armed before their first step would land on whichever came first.
@@ -208,14 +206,6 @@ private:
     std::map<std::string, std::vector<std::string>> m_sends;
     bool m_listShown{false};
     bool m_idleSpinner{false}; // a loading indicator on show with nothing in flight
-    std::string m_held;
-    // A hold aimed at a changing call: let go only a few steps after its request went out (the
-    // form may take a while to fill in), at the latest kAimedHoldSteps after it was armed.
-    bool m_heldAimed{false};
-    static constexpr int kAimedHoldSteps = 60;
-    // The changing calls a fault is armed on, until a request of theirs goes out.
-    std::set<std::string> m_aimed;
-    int m_releaseAt{0};
     // How often each action was taken on each screen ("SCREEN\tLINE").
     std::map<std::string, int> m_tried;
     // Steps planned ahead (a form filled in), taken before any other.
@@ -252,8 +242,6 @@ private:
     void startErrand(Errand errand);
     // The steps an errand took once (each at most once an errand).
     std::set<std::string> m_errandTaken;
-    // The faults armed on each changing call so far: the kinds are dealt in turn (see aimedFault).
-    std::map<std::string, std::size_t> m_faultsDealt;
     // The step at which the booking last reached its order's detail.
     int m_orderShownAt{-1000};
     // Steps left of the errand under way (none: no errand).

@@ -45,6 +45,7 @@ std::uint32_t hashStep(std::uint32_t hash, unsigned char byte) {
     // itself the compiler folds the byte in with a slower three-part add.
     std::uint32_t addend = static_cast<std::uint32_t>(byte) - 29u;
 #if defined(__GNUC__)
+    // lint allows asm 1: an empty barrier, no instruction: it only keeps the byte's part in a register
     __asm__("" : "+r"(addend));
 #endif
     return ((hash << 5) + (hash + addend)) ^ (hash >> 19);

@@ -44,9 +44,9 @@ for line in run.stdout.splitlines():
     found.add((match.group(1), int(match.group(2)), match.group(3)))
 
 rules = subprocess.run([sys.executable, lint, "--rules", samples], capture_output=True, text=True).stdout
-# The system-call and private-symbol rules --rules lists too are kept by the libraries' symbols: their
-# plants are calls/ (system_calls_test.py).
-named = set(re.findall(r"^([a-z0-9-]+): ", rules, re.M)) - {"system-call", "private-symbol"}
+# The system-call, asm and private-symbol rules --rules lists too are kept by scripts/system-calls:
+# their plants are calls/ (system_calls_test.py).
+named = set(re.findall(r"^([a-z0-9-]+): ", rules, re.M)) - {"system-call", "asm", "private-symbol"}
 named |= {"unused-exception", "unknown-exception", "zero-exception"}
 
 failures = marked_lines.judge(run, expected, found, named, planted="a sample")

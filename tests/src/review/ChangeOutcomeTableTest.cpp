@@ -147,7 +147,28 @@ struct Call {
     // After an unknown outcome whose read again settles nothing, the next press asks before the
     // change goes out again (the change may have been made: a second one could double it).
     bool asksWhileUnsettled{false};
+    // The outcomes the screen tells without words, by what follows (the result screen, the
+    // photo's tile, the countdown, the change on the screen): the test's own say, never the
+    // table's. Every other outcome's text is the table's, which must be there.
+    std::vector<Kind> silent;
+    bool mayBeSilent(Kind kind) const {
+        return std::find(silent.begin(), silent.end(), kind) != silent.end();
+    }
 };
+
+const char* rowName(Kind kind) {
+    switch (kind) {
+    case Kind::kDone:
+        return "done row's text";
+    case Kind::kRefused:
+        return "refused row's text";
+    case Kind::kNotSent:
+        return "not-sent row's text";
+    case Kind::kUnknown:
+        break;
+    }
+    return "unknown row's text";
+}
 
 class ChangeOutcomeTableTest : public PhotoUploadTest {
 protected:
@@ -289,6 +310,14 @@ protected:
         return text;
     }
 
+    // The text of the outcome `kind`: none where the call says its screen tells it without words,
+    // else the table's, which must be there.
+    static std::string textFor(const Call& call, Kind kind, const char* when = "") {
+        if (call.mayBeSilent(kind))
+            return "";
+        return required(call.table->row(kind).text, (std::string(rowName(kind)) + when).c_str());
+    }
+
     // The text the screen gives for the outcome of the row.
     static std::string expectedText(const Call& call, Kind told, const FaultRow& fault,
                                     const std::string& doneWords) {
@@ -304,7 +333,9 @@ protected:
             if (fault.acts == 0)
                 return required(call.table->notThere,
                                 "the not-there text, said when the read lacks the change");
-            return call.table->done.then == OutcomeStep::kReadsAgain ? "" : call.table->textOf(Kind::kDone);
+            return call.table->done.then == OutcomeStep::kReadsAgain
+                       ? ""
+                       : textFor(call, Kind::kDone, ", said when the read again shows the change");
         }
         // What is read again after done shows a text only when that read fails (here it does not).
         if (row.then == OutcomeStep::kReadsAgain && told != Kind::kRefused)
@@ -314,7 +345,7 @@ protected:
                                                                           : "";
         if (row.replyFirst && !words.empty())
             return words;
-        return call.table->textOf(told);
+        return textFor(call, told);
     }
 
     // The msg of the reply the stand-in logged last on `path`, as it left.
@@ -668,6 +699,7 @@ protected:
     Call bookingOn(const std::string& form) {
         Call call = callOf("booking on the " + form, BookingOutcomes::kTable);
         call.yesNeedsAName = true;
+        call.silent = {Kind::kDone}; // the order's result screen tells it
         call.acted = [this] { return bookedOrders(); };
         call.told = [this] { return bookingTold(); };
         call.press = [] { ASSERT_TRUE(ui::test::tapText("提交订单")); };
@@ -824,6 +856,7 @@ TEST_F(ChangeOutcomeTableTest, AskingForAResetCode) {
     std::string mobile;
     std::shared_ptr<ChoosePassViewController> form;
     Call call = callOf("reset code", ChoosePassViewController::kCodeOutcomes);
+    call.silent = {Kind::kDone}; // the code button's countdown tells it
     call.open = [&] {
         mobile = addUser();
         form = pushScreen<ChoosePassViewController>(ChoosePassViewController::kClassName);
@@ -1055,6 +1088,7 @@ TEST_F(GuestPickerOutcomeTest, AddingAGuest) {
 TEST_F(GuestPickerOutcomeTest, RenamingAGuest) {
     signIn();
     Call call = pickerCall("new name", CustomerViewController::kModifyOutcomes);
+    call.silent = {Kind::kDone}; // the row's new name tells it
     call.press = [&] {
         auto cell = picker->cellForRow(1);
         ASSERT_TRUE(cell);
@@ -1097,6 +1131,7 @@ TEST_F(ChangeOutcomeTableTest, UploadingAStayPhoto) {
     std::uint8_t shade = 10;
     ui::ImagePtr chosen;
     Call call = callOf("stay photo", CustomUploadView::kOutcomes);
+    call.silent = {Kind::kDone}; // the photo's tile tells it
     call.serviceAlerts = false;
     call.open = [&] {
         orderId = addStay();

@@ -5,3 +5,7 @@
 long plantedHomeRead(int fd, char* buffer, std::size_t size) {
     return ::read(fd, buffer, size);
 }
+
+long plantedHomeWrite(int fd, const char* bytes, std::size_t size) {
+    return ::write(fd, bytes, size);
+}
