@@ -286,6 +286,7 @@ public:
         , m_state(m_objects.size(), 0)
         , m_values(m_objects.size())
         , m_treeValues(m_objects.size(), 0)
+        , m_treeBytes(m_objects.size(), 0)
         , m_reason(reason) {}
 
     // The fields of an object (or the top): references resolved, scalars as they are.
@@ -313,6 +314,15 @@ private:
                            " values (an object referenced many times counts each time)");
         return false;
     }
+    // The same for the bytes of text and data.
+    bool countBytes(std::uint64_t bytes) {
+        m_decodedBytes += bytes;
+        if (m_decodedBytes <= KeyedArchive::kMaxDecodedBytes)
+            return true;
+        fail(m_reason, "it stands for more than " + std::to_string(KeyedArchive::kMaxDecodedBytes) +
+                           " bytes of text and data (an object referenced many times counts each time)");
+        return false;
+    }
 
     std::optional<core::Value> field(plist_t node, std::size_t depth) {
         if (std::optional<std::uint64_t> uid = uidOf(node))
@@ -322,14 +332,20 @@ private:
         if (std::optional<core::Value> scalar = scalarOf(node))
             return scalar;
         switch (plist_get_node_type(node)) {
-        case PLIST_STRING:
-            return core::Value(stringOf(node));
+        case PLIST_STRING: {
+            std::string text = stringOf(node);
+            if (!countBytes(text.size()))
+                return std::nullopt;
+            return core::Value(std::move(text));
+        }
         case PLIST_DATA: {
             char* data = nullptr;
             std::uint64_t length = 0;
             plist_get_data_val(node, &data, &length);
             core::Bytes bytes(data, data + (data ? length : 0));
             std::free(data);
+            if (!countBytes(bytes.size()))
+                return std::nullopt;
             return core::Value(std::move(bytes));
         }
         case PLIST_ARRAY: {
@@ -358,7 +374,9 @@ private:
         // A value read before is shared, but counts again: whoever walks the
         // result walks it once for each reference.
         if (m_state[uid] == 2)
-            return count(m_treeValues[uid]) ? std::optional<core::Value>(m_values[uid]) : std::nullopt;
+            return count(m_treeValues[uid]) && countBytes(m_treeBytes[uid])
+                       ? std::optional<core::Value>(m_values[uid])
+                       : std::nullopt;
         if (m_state[uid] == 1) {
             fail(m_reason, "the references form a loop");
             return std::nullopt;
@@ -369,6 +387,7 @@ private:
         }
         m_state[uid] = 1;
         const std::uint64_t before = m_decodedValues;
+        const std::uint64_t bytesBefore = m_decodedBytes;
         if (!count(1))
             return std::nullopt;
         std::optional<core::Value> value = decode(m_objects[uid], depth);
@@ -377,6 +396,7 @@ private:
         m_state[uid] = 2;
         m_values[uid] = *value;
         m_treeValues[uid] = m_decodedValues - before;
+        m_treeBytes[uid] = m_decodedBytes - bytesBefore;
         return value;
     }
 
@@ -458,6 +478,9 @@ private:
     std::vector<std::uint64_t> m_treeValues;
     // The values read so far, counted as a tree: at most kMaxDecodedValues + 1.
     std::uint64_t m_decodedValues{0};
+    // The same for the bytes of text and data, per object and so far.
+    std::vector<std::uint64_t> m_treeBytes;
+    std::uint64_t m_decodedBytes{0};
     std::string* m_reason;
 };
 
