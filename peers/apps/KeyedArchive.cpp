@@ -289,6 +289,13 @@ public:
         , m_treeBytes(m_objects.size(), 0)
         , m_reason(reason) {}
 
+    // The top-level entries, a value of their own.
+    std::optional<core::Value> top(plist_t node) {
+        if (!count(1))
+            return std::nullopt;
+        return fields(node, 0);
+    }
+
     // The fields of an object (or the top): references resolved, scalars as they are.
     std::optional<core::Value> fields(plist_t node, std::size_t depth) {
         core::Value result = core::Value::dictionary();
@@ -464,6 +471,14 @@ private:
                 return std::nullopt;
             return core::Value(core::Date(time->asDouble() + kSecondsFrom1970To2001));
         }
+        // The object carries its chain: what a walk of the result meets for
+        // each reference, as its fields are (a long chain shared by many
+        // objects was copied into each of them uncounted).
+        std::uint64_t chainBytes = 0;
+        for (const core::Value& link : chain.items())
+            chainBytes += link.asString().size();
+        if (!count(1 + chain.size()) || !countBytes(chainBytes))
+            return std::nullopt;
         std::optional<core::Value> result = fields(entry, depth);
         if (result)
             result->set(KeyedArchive::kClassesKey, chain);
@@ -551,7 +566,7 @@ core::Value KeyedArchive::read(const core::Bytes& data, std::string* reason) {
         return core::Value();
     }
     Reader reader(arrayItems(objects), reason);
-    return reader.fields(top, 0).value_or(core::Value());
+    return reader.top(top).value_or(core::Value());
 }
 
 core::Value KeyedArchive::readRoot(const core::Bytes& data, std::string* reason) {

@@ -208,10 +208,11 @@ TEST(PeerKeyedArchiveTest, ThePeerCountsSharedReferencesAsATreeAndRefusesPastIts
     };
     const Case cases[] = {
         {"3^11, within the bound", 11, 3, 4, ""},
-        {"2^18, within the bound", 18, 2, 4, ""},
+        {"2^17, within the bound", 17, 2, 4, ""},
+        {"2^18, past it (each object's class chain counts too)", 18, 2, 4, pastValues},
         {"2^19, past it", 19, 2, 4, pastValues},
         {"4^20, far past it", 20, 4, 4, pastValues},
-        {"2^12 over 4 KiB, within the bytes", 12, 2, 4096, ""},
+        {"2^11 over 4 KiB, within the bytes", 11, 2, 4096, ""},
         {"2^18 over 4 KiB, past them", 18, 2, 4096, pastBytes},
     };
     for (const Case& c : cases) {
