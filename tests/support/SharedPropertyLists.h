@@ -10,7 +10,7 @@ namespace support {
 // Binary property lists that share one object many times, as a hostile file
 // or pasteboard item would: `levels` arrays, each holding the next one twice,
 // over one string of `leafBytes` letters. A few bytes an array and the string
-// once stand for 2^levels copies of the string (16 levels over 1 KiB: 1,156
+// once stand for 2^levels copies of the string (16 levels over 1 KiB: 1,222
 // bytes standing for 64 MiB). For tests that bound what reading a list may
 // cost.
 core::Bytes sharedArrays(int levels, std::size_t leafBytes);
