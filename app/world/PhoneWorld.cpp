@@ -96,6 +96,11 @@ bool isPng(const core::Bytes& bytes) {
     return bytes.size() >= 24 && std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
 }
 
+bool isBinaryPropertyList(const core::Bytes& bytes) {
+    static constexpr char kMagic[] = {'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    return bytes.size() >= sizeof kMagic && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;
+}
+
 std::uint32_t bigEndian(const core::Bytes& bytes, std::size_t at) {
     return static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
            static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
@@ -114,7 +119,8 @@ void describeBytes(const core::Bytes& bytes, BoundedLine& line) {
         render(archive, line);
         return;
     }
-    core::Value plist = apps::PropertyListCodec::read(bytes);
+    std::string plistWhyNot;
+    core::Value plist = apps::PropertyListCodec::read(bytes, &plistWhyNot);
     if (plist["$archiver"].isString() && plist["$archiver"].asString() == "NSKeyedArchiver") {
         // A keyed archive the peers' reader refuses: its reason, not its raw objects.
         line.add("archive not read: " + ShownText::escaped(whyNot));
@@ -123,6 +129,11 @@ void describeBytes(const core::Bytes& bytes, BoundedLine& line) {
     if (!plist.isNull()) {
         line.add("plist ");
         render(plist, line);
+        return;
+    }
+    if (isBinaryPropertyList(bytes)) {
+        // A binary list the peers' reader refuses (damaged, or standing for more than a list may).
+        line.add("plist not read: " + ShownText::escaped(plistWhyNot));
         return;
     }
     if (isPng(bytes)) {

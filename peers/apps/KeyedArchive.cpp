@@ -293,7 +293,15 @@ public:
         , m_state(m_objects.size(), Resolving::kNotRead)
         , m_values(m_objects.size())
         , m_treeValues(m_objects.size(), 0)
+        , m_treeBytes(m_objects.size(), 0)
         , m_reason(reason) {}
+
+    // The top-level entries, a value of their own.
+    std::optional<core::Value> top(plist_t node) {
+        if (!count(1))
+            return std::nullopt;
+        return fields(node, 0);
+    }
 
     // The fields of an object (or the top): references resolved, scalars as they are.
     std::optional<core::Value> fields(plist_t node, std::size_t depth) {
@@ -320,6 +328,15 @@ private:
                            " values (an object referenced many times counts each time)");
         return false;
     }
+    // The same for the bytes of text and data.
+    bool countBytes(std::uint64_t bytes) {
+        m_decodedBytes += bytes;
+        if (m_decodedBytes <= KeyedArchive::kMaxDecodedBytes)
+            return true;
+        fail(m_reason, "it stands for more than " + std::to_string(KeyedArchive::kMaxDecodedBytes) +
+                           " bytes of text and data (an object referenced many times counts each time)");
+        return false;
+    }
 
     std::optional<core::Value> field(plist_t node, std::size_t depth) {
         if (std::optional<std::uint64_t> uid = uidOf(node))
@@ -329,14 +346,20 @@ private:
         if (std::optional<core::Value> scalar = scalarOf(node))
             return scalar;
         switch (plist_get_node_type(node)) {
-        case PLIST_STRING:
-            return core::Value(stringOf(node));
+        case PLIST_STRING: {
+            std::string text = stringOf(node);
+            if (!countBytes(text.size()))
+                return std::nullopt;
+            return core::Value(std::move(text));
+        }
         case PLIST_DATA: {
             char* data = nullptr;
             std::uint64_t length = 0;
             plist_get_data_val(node, &data, &length);
             core::Bytes bytes(data, data + (data ? length : 0));
             std::free(data);
+            if (!countBytes(bytes.size()))
+                return std::nullopt;
             return core::Value(std::move(bytes));
         }
         case PLIST_ARRAY: {
@@ -365,7 +388,9 @@ private:
         // A value read before is shared, but counts again: whoever walks the
         // result walks it once for each reference.
         if (m_state[uid] == Resolving::kRead)
-            return count(m_treeValues[uid]) ? std::optional<core::Value>(m_values[uid]) : std::nullopt;
+            return count(m_treeValues[uid]) && countBytes(m_treeBytes[uid])
+                       ? std::optional<core::Value>(m_values[uid])
+                       : std::nullopt;
         if (m_state[uid] == Resolving::kBeingRead) {
             fail(m_reason, "the references form a loop");
             return std::nullopt;
@@ -376,6 +401,7 @@ private:
         }
         m_state[uid] = Resolving::kBeingRead;
         const std::uint64_t before = m_decodedValues;
+        const std::uint64_t bytesBefore = m_decodedBytes;
         if (!count(1))
             return std::nullopt;
         std::optional<core::Value> value = decode(m_objects[uid], depth);
@@ -384,6 +410,7 @@ private:
         m_state[uid] = Resolving::kRead;
         m_values[uid] = *value;
         m_treeValues[uid] = m_decodedValues - before;
+        m_treeBytes[uid] = m_decodedBytes - bytesBefore;
         return value;
     }
 
@@ -451,6 +478,14 @@ private:
                 return std::nullopt;
             return core::Value(core::Date(time->asDouble() + kSecondsFrom1970To2001));
         }
+        // The object carries its chain: what a walk of the result meets for
+        // each reference, as its fields are (a long chain shared by many
+        // objects was copied into each of them uncounted).
+        std::uint64_t chainBytes = 0;
+        for (const core::Value& link : chain.items())
+            chainBytes += link.asString().size();
+        if (!count(1 + chain.size()) || !countBytes(chainBytes))
+            return std::nullopt;
         std::optional<core::Value> result = fields(entry, depth);
         if (result)
             result->set(KeyedArchive::kClassesKey, chain);
@@ -465,6 +500,9 @@ private:
     std::vector<std::uint64_t> m_treeValues;
     // The values read so far, counted as a tree: at most kMaxDecodedValues + 1.
     std::uint64_t m_decodedValues{0};
+    // The same for the bytes of text and data, per object and so far.
+    std::vector<std::uint64_t> m_treeBytes;
+    std::uint64_t m_decodedBytes{0};
     std::string* m_reason;
 };
 
@@ -535,7 +573,7 @@ core::Value KeyedArchive::read(const core::Bytes& data, std::string* reason) {
         return core::Value();
     }
     Reader reader(arrayItems(objects), reason);
-    return reader.fields(top, 0).value_or(core::Value());
+    return reader.top(top).value_or(core::Value());
 }
 
 core::Value KeyedArchive::readRoot(const core::Bytes& data, std::string* reason) {

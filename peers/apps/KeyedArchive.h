@@ -29,6 +29,10 @@ public:
     // many times counts each time (a reader that walks the result meets it
     // each time), as the client's unarchiver counts.
     static constexpr std::uint64_t kMaxDecodedValues = 1000000;
+    // The bytes of text and data it may stand for, counted the same way (a
+    // text referenced twice counts twice), as the client's unarchiver bounds
+    // them: a few kilobytes of shared references stood for a gigabyte.
+    static constexpr std::uint64_t kMaxDecodedBytes = 16 * 1024 * 1024;
 
     // An object of the given class chain ("NSObject" is added) and fields.
     static core::Value object(std::vector<std::string> chain, core::Value fields = core::Value::dictionary());
@@ -42,7 +46,8 @@ public:
 
     // The top-level entries, every reference resolved (an object referenced
     // twice is one shared value); null with a reason when the bytes are no
-    // archive we can read, or stand for more than kMaxDecodedValues values.
+    // archive we can read, or stand for more than kMaxDecodedValues values
+    // or kMaxDecodedBytes bytes of text and data.
     static core::Value read(const core::Bytes& data, std::string* reason = nullptr);
     static core::Value readRoot(const core::Bytes& data, std::string* reason = nullptr);
 };

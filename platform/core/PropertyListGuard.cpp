@@ -13,6 +13,14 @@ namespace {
 constexpr std::size_t kHeaderBytes = 8;
 constexpr std::size_t kTrailerBytes = 32;
 
+// What an object stands for once parsed, beside its contents: the least a
+// parsed object costs (the library's node and the value made of it cost more).
+constexpr std::uint64_t kBytesPerObject = 16;
+// What an entry of an array, a set or a dictionary stands for (a pointer).
+constexpr std::uint64_t kBytesPerEntry = 8;
+// A UTF-16 string becomes UTF-8 text: up to three bytes a unit.
+constexpr std::uint64_t kBytesPerUtf16Unit = 3;
+
 enum ObjectType : std::uint8_t {
     kTypeSimple = 0x0, // null, booleans, fill
     kTypeInteger = 0x1,
@@ -68,9 +76,14 @@ public:
         m_state.assign(m_objectCount, State::Unseen);
         m_depth.assign(m_objectCount, 0);
         m_expanded.assign(m_objectCount, 0);
+        m_expandedBytes.assign(m_objectCount, 0);
         m_keyVerdict.assign(m_objectCount, Verdict::Unknown);
         if (!visit(top, reason))
             return false;
+        const std::uint64_t maxBytes = PropertyListGuard::maxExpandedBytes(m_length);
+        if (m_expandedBytes[top] > maxBytes)
+            return reject(reason, "binary property list stands for more than " + std::to_string(maxBytes) +
+                                      " bytes (an object referenced many times counts each time)");
         if (m_expanded[top] > m_objectCount + PropertyListGuard::kMaxSharedExpansion)
             return reject(reason, "binary property list refers to shared objects too many times");
         return true;
@@ -84,6 +97,7 @@ private:
         std::uint8_t type{0};
         std::uint64_t childCount{0};     // references held (keys and values for a dictionary)
         std::uint64_t childrenOffset{0}; // where the references start
+        std::uint64_t bytes{0};          // what it stands for by itself, its children aside
     };
 
     struct Frame {
@@ -130,38 +144,47 @@ private:
 
         bool ok = true;
         std::uint64_t count = 0;
+        std::uint64_t contents = 0; // bytes, once the object is read
         switch (object->type) {
         case kTypeSimple:
             break;
         case kTypeInteger:
         case kTypeReal:
             ok = info <= 4 && fits(std::uint64_t(1) << info, 1);
+            contents = ok ? std::uint64_t(1) << info : 0;
             break;
         case kTypeDate:
             ok = fits(8, 1);
+            contents = 8;
             break;
         case kTypeData:
         case kTypeAsciiString:
             ok = readCount(&count) && fits(count, 1);
+            contents = count;
             break;
         case kTypeUtf16String:
             ok = readCount(&count) && fits(count, 2);
+            contents = ok ? count * kBytesPerUtf16Unit : 0;
             break;
         case kTypeUid:
             ok = fits(info + 1, 1);
+            contents = info + 1;
             break;
         case kTypeArray:
         case kTypeSet:
             ok = readCount(&count) && fits(count, m_refSize);
             object->childCount = count;
+            contents = ok ? count * kBytesPerEntry : 0;
             break;
         case kTypeDictionary:
             ok = readCount(&count) && count <= room / m_refSize / 2;
             object->childCount = count * 2;
+            contents = ok ? count * kBytesPerEntry : 0;
             break;
         default:
             break; // unknown kinds are the parser's to refuse
         }
+        object->bytes = kBytesPerObject + contents;
         if (!ok)
             return reject(reason, "binary property list has an object that runs past its object area");
         object->childrenOffset = position;
@@ -208,6 +231,7 @@ private:
                 return reject(reason, "property list is nested too deeply");
             m_state[index] = State::Open;
             m_expanded[index] = 1;
+            m_expandedBytes[index] = frame.object.bytes;
             stack.push_back(frame);
             return true;
         };
@@ -223,6 +247,8 @@ private:
                     Frame& parent = stack.back();
                     m_depth[parent.index] = std::max<std::uint32_t>(m_depth[parent.index], m_depth[done] + 1);
                     m_expanded[parent.index] = saturatingAdd(m_expanded[parent.index], m_expanded[done]);
+                    m_expandedBytes[parent.index] =
+                        saturatingAdd(m_expandedBytes[parent.index], m_expandedBytes[done]);
                 }
                 continue;
             }
@@ -241,6 +267,8 @@ private:
                     return reject(reason, "property list is nested too deeply");
                 m_depth[frame.index] = std::max<std::uint32_t>(m_depth[frame.index], m_depth[child] + 1);
                 m_expanded[frame.index] = saturatingAdd(m_expanded[frame.index], m_expanded[child]);
+                m_expandedBytes[frame.index] =
+                    saturatingAdd(m_expandedBytes[frame.index], m_expandedBytes[child]);
                 continue;
             }
             if (!open(child))
@@ -260,9 +288,10 @@ private:
     std::uint64_t m_objectCount{0};
     std::uint64_t m_tableOffset{0};
     std::vector<State> m_state;
-    std::vector<std::uint32_t> m_depth;    // containers below each object
-    std::vector<std::uint64_t> m_expanded; // objects each one stands for once references are copied
-    std::vector<Verdict> m_keyVerdict;     // keys are checked once however often they are used
+    std::vector<std::uint32_t> m_depth;         // containers below each object
+    std::vector<std::uint64_t> m_expanded;      // objects each one stands for once references are copied
+    std::vector<std::uint64_t> m_expandedBytes; // and the bytes (PropertyListGuard::maxExpandedBytes)
+    std::vector<Verdict> m_keyVerdict;          // keys are checked once however often they are used
 };
 
 } // namespace

@@ -29,7 +29,7 @@ std::optional<Bitmap> ImageDecoder::decode(const core::Bytes& data) {
     if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(data.data()), static_cast<int>(data.size()),
                                &width, &height, &channels))
         return std::nullopt;
-    if (width <= 0 || height <= 0 || width > Bitmap::kMaxPixelsPerSide || height > Bitmap::kMaxPixelsPerSide)
+    if (width <= 0 || height <= 0 || width > kMaxPixelsPerSide || height > kMaxPixelsPerSide)
         return std::nullopt;
     // Decoded as the app decodes pictures, within what the most demanding
     // ordinary form needs a pixel and the pixels made: image data that

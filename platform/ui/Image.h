@@ -2,6 +2,7 @@
 
 #include "core/Bytes.h"
 
+#include "imaging/ImageDecoder.h"
 #include "ui/Color.h"
 #include "ui/Geometry.h"
 #include <cstddef>
@@ -37,7 +38,7 @@ public:
     static ImagePtr imageNamed(std::string_view name);
     // Wider or taller pictures are refused before decoding: a few bytes can
     // claim a size whose pixels cost hundreds of megabytes.
-    static constexpr int kMaxPixelsPerSide = 4096;
+    static constexpr int kMaxPixelsPerSide = imaging::ImageDecoder::kMaxPixelsPerSide;
     // Pixels in all the screens need of a picture from bytes: the photos a
     // user picks arrive at 3000 x 2000, and pictures downloaded for the
     // screens are never larger than 2048 x 2048. A picture claiming more is

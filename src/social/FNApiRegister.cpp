@@ -3,6 +3,8 @@
 #include "core/Bundle.h"
 #include "core/Clock.h"
 #include "core/FileSystem.h"
+#include "core/Log.h"
+#include "core/PropertyListSerialization.h"
 #include "core/Text.h"
 #include "social/AppCommunicate.h"
 #include "social/FinchApiUtil.h"
@@ -35,8 +37,15 @@ std::string nowText() {
 core::Value FNApiRegister::getRegisterDictionary(const std::shared_ptr<device::Pasteboard>& board) {
     if (!board)
         return {};
-    core::Value all =
-        FinchApiUtil::propertyListFromData(board->dataForPasteboardType(AppCommunicate::kContentType));
+    const std::optional<core::Bytes> data = board->dataForPasteboardType(AppCommunicate::kContentType);
+    if (!data)
+        return {};
+    // A record that does not read (damaged, or standing for more than a list
+    // may) counts as absent: the registration starts the record again.
+    core::Error error;
+    core::Value all = core::PropertyListSerialization::propertyListWithData(*data, nullptr, &error);
+    if (all.isNull())
+        core::Log::line("FNApiRegister: " + getRegisterPasteboardName() + " not read: " + error.message);
     return all.isDictionary() ? all : core::Value();
 }
 

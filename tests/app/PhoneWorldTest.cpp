@@ -245,12 +245,12 @@ core::Value sharedLevels(int levels, int fanOut, const std::string& leaf) {
 // A keyed-archive item whose objects reference shared objects many times:
 // `boards` took ten seconds and 165 MB and printed one line of 42 MB for
 // 787 bytes, and ran on past a minute for 1,237. One that stands for fewer
-// values than the reader's bound prints its line up to the line's bound and
-// says how much it left off; one that stands for more is refused with the
-// reason.
+// values and bytes than the reader's bounds prints its line up to the line's
+// bound and says how much it left off; one that stands for more is refused
+// with the reason.
 TEST(PhoneWorldTest, ASharedReferenceArchiveOnABoardPrintsWithinItsBound) {
     const core::Bytes within =
-        apps::KeyedArchive::writeRoot(sharedLevels(11, 3, std::string(300, 'a'))).value();
+        apps::KeyedArchive::writeRoot(sharedLevels(11, 3, std::string(64, 'a'))).value();
     const core::Bytes past =
         apps::KeyedArchive::writeRoot(sharedLevels(24, 3, std::string(560, 'b'))).value();
     KeptHome home;
@@ -270,9 +270,10 @@ TEST(PhoneWorldTest, ASharedReferenceArchiveOnABoardPrintsWithinItsBound) {
         if (line.rfind(withinHead, 0) == 0)
             cut = line.find(" bytes left off)") != std::string::npos;
     EXPECT_TRUE(cut) << run.out.substr(0, 2000);
-    EXPECT_TRUE(hasLine(run.out, "    1 \"org.test.past\" " + std::to_string(past.size()) +
-                                     " bytes: archive not read: it stands for more than 1000000 values (an "
-                                     "object referenced many times counts each time)"))
+    EXPECT_TRUE(
+        hasLine(run.out, "    1 \"org.test.past\" " + std::to_string(past.size()) +
+                             " bytes: archive not read: it stands for more than 16777216 bytes of text "
+                             "and data (an object referenced many times counts each time)"))
         << run.out.substr(0, 2000);
     std::printf("[ figures ] items of %zu and %zu bytes: boards in %.2f s (the whole run), longest line %zu "
                 "bytes\n",

@@ -8,12 +8,12 @@
 // The costliest ordinary picture is a seed: a 2048 x 2048 16-bit interlaced
 // RGBA PNG (png_rgba16_interlaced_2048.png, 32,685 bytes, the smallest such
 // file), decoded here in about 0.3-0.4 s of this thread's time a decoding
-// under the sanitizers. So is a 64 x 64 PNG whose image data inflates to a
-// gigabyte (png_idat_inflating_to_1gb.png, 1,049,811 bytes): both decoders
-// are the app's capped one (imaging::CappedDecoder), which refuses it once
-// it holds more than the picture needs, where the decoder left to itself
-// took 7.5 s and a gigabyte. scripts/test lets inputs grow to the largest
-// seed, so the fuzzer meets data of that size.
+// under the sanitizers. scripts/test lets inputs grow to the largest seed,
+// so the fuzzer meets data of that size. Both decoders are the app's capped
+// one (imaging::CappedDecoder); the 1 MB PNG whose image data inflates to a
+// gigabyte, which it refuses once it holds more than the picture needs, is
+// ImagingTest's: as a seed it let every input grow to a megabyte, and the
+// target ran 13 inputs a second.
 #include "core/Bytes.h"
 #include "fuzz/FuzzCheck.h"
 #include "imaging/ImageDecoder.h"

@@ -13,7 +13,16 @@
 // 200 inputs took 15.4 s, now 3.9 s. In a long run the leak check libFuzzer
 // makes of each new input (a heap of some hundreds of megabytes) costs about
 // as much again.
+//
+// What grew from input to input: the usage analytics' unsent records. Each
+// return from the background adds a launch and an end, and a reply made of
+// the input is seldom one the analytics take as sent, so they piled up in
+// memory and in their job file (some 200 bytes an input, the file read and
+// written again at each return: a run slowed as it went). Each input starts
+// with none, as a phone whose last upload went through.
 #include "analytics/UsageStats.h"
+#include "analytics/UsageStatsInternal.h"
+#include "core/FileSystem.h"
 #include "core/OperationQueue.h"
 #include "core/RunLoop.h"
 #include "core/UserDefaults.h"
@@ -56,6 +65,12 @@ bool spinMainUntil(const std::function<bool()>& condition, double seconds) {
         core::RunLoop::main().runModeWithin(core::RunLoop::kDefaultMode, std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// Drops the analytics' unsent records, in memory and on disk, once nothing of theirs is queued.
+void forgetUnsentAnalytics() {
+    core::FileSystem::removeItem(UsageStatsInternal::jobFilePath());
+    UsageStatsInternal::resetSharedForTesting();
 }
 
 bool settle() {
@@ -124,5 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         navigation->popToRootViewControllerAnimated(false);
     check(settle());
     closeAlerts(0);
+    forgetUnsentAnalytics();
     return 0;
 }

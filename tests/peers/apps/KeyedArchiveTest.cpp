@@ -173,8 +173,8 @@ namespace {
 
 // An object whose fields each reference the one below, `fanOut` times,
 // `levels` deep: a few hundred bytes that stand for about fanOut^levels values.
-Value sharedLevels(int levels, int fanOut) {
-    Value below = Value("leaf");
+Value sharedLevels(int levels, int fanOut, const std::string& leaf = "leaf") {
+    Value below = Value(leaf);
     for (int level = 0; level < levels; ++level) {
         Value fields = Value::dictionary();
         for (int i = 0; i < fanOut; ++i)
@@ -192,33 +192,43 @@ Value sharedLevels(int levels, int fanOut) {
 // walked the result, the launcher's `boards`, took seconds and hundreds of
 // megabytes on an item of 800 bytes).
 TEST(PeerKeyedArchiveTest, ThePeerCountsSharedReferencesAsATreeAndRefusesPastItsBound) {
+    const std::string pastValues =
+        "it stands for more than 1000000 values (an object referenced many times counts each time)";
+    // Counted in bytes too: 2^18 references of a 4 KiB text (4,700 bytes) stood for a gigabyte, and
+    // `peer robin registered` printed all of it (217 s, 5.1 GB).
+    const std::string pastBytes =
+        "it stands for more than 16777216 bytes of text and data (an object referenced "
+        "many times counts each time)";
     struct Case {
         const char* name;
         int levels;
         int fanOut;
-        bool read;
+        std::size_t leafBytes;
+        std::string refusal; // "" when read
     };
     const Case cases[] = {
-        {"3^11, within the bound", 11, 3, true},
-        {"2^18, within the bound", 18, 2, true},
-        {"2^19, past it", 19, 2, false},
-        {"4^20, far past it", 20, 4, false},
+        {"3^11, within the bound", 11, 3, 4, ""},
+        {"2^17, within the bound", 17, 2, 4, ""},
+        {"2^18, past it (each object's class chain counts too)", 18, 2, 4, pastValues},
+        {"2^19, past it", 19, 2, 4, pastValues},
+        {"4^20, far past it", 20, 4, 4, pastValues},
+        {"2^11 over 4 KiB, within the bytes", 11, 2, 4096, ""},
+        {"2^18 over 4 KiB, past them", 18, 2, 4096, pastBytes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<Bytes> bytes = KeyedArchive::writeRoot(sharedLevels(c.levels, c.fanOut));
+        const std::optional<Bytes> bytes =
+            KeyedArchive::writeRoot(sharedLevels(c.levels, c.fanOut, std::string(c.leafBytes, 'l')));
         ASSERT_TRUE(bytes);
-        EXPECT_LT(bytes->size(), 2000u);
+        EXPECT_LT(bytes->size(), 2000u + c.leafBytes);
         std::string reason;
         const Value root = KeyedArchive::readRoot(*bytes, &reason);
-        if (c.read) {
+        if (c.refusal.empty()) {
             EXPECT_EQ(KeyedArchive::className(root), "SharedNode") << reason;
             EXPECT_TRUE(reason.empty()) << reason;
         } else {
             EXPECT_TRUE(root.isNull());
-            EXPECT_EQ(reason,
-                      "it stands for more than 1000000 values (an object referenced many times counts "
-                      "each time)");
+            EXPECT_EQ(reason, c.refusal);
         }
         std::printf("[ figures ] %s: %zu bytes\n", c.name, bytes->size());
     }

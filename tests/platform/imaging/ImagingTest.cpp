@@ -173,6 +173,21 @@ TEST(ImagingTest, APngWhoseDataInflatesFarPastItsPictureIsRefusedWithinItsBound)
     EXPECT_TRUE(imaging::ImageDecoder::decode(*imaging::PngEncoder::encode(halves(512, 512))));
 }
 
+// The costliest such picture the fuzzing met: 64 x 64 pixels whose 1 MB of
+// image data inflates to a gigabyte (the decoder left to itself took 7.5 s
+// and a gigabyte). Both decoders refuse it, the decoder to pixels within
+// what the picture needs.
+TEST(ImagingTest, APngWhoseDataInflatesToAGigabyteIsRefusedByBothDecoders) {
+    const core::Bytes bomb = support::CostlyPictures::pngInflatingPast(64, 64, std::uint64_t(1) << 30);
+    ASSERT_LT(bomb.size(), 1200u << 10);
+    support::HeapPeak::reset();
+    EXPECT_FALSE(imaging::ImageDecoder::decode(bomb));
+    if (support::HeapPeak::available()) {
+        EXPECT_LT(support::HeapPeak::growth(), 32 << 20);
+    }
+    EXPECT_EQ(ui::Image::imageWithData(bomb), nullptr);
+}
+
 TEST(ImagingTest, APictureClaimingTooManyPixelsIsRefusedBeforeDecoding) {
     auto png = *imaging::PngEncoder::encode(halves(2, 2));
     // The IHDR width, 20000 pixels (the CRC no longer matches: the header alone is read first).
@@ -181,6 +196,33 @@ TEST(ImagingTest, APictureClaimingTooManyPixelsIsRefusedBeforeDecoding) {
     png[18] = 0x4e;
     png[19] = 0x20;
     EXPECT_FALSE(imaging::ImageDecoder::decode(png));
+}
+
+// Pictures from bytes are held to one side, whoever decodes them: the app's
+// images and the decoder to pixels both stop at 4096 (the decoder went on to
+// the drawn bitmaps' 8192: a 261 KB PNG claiming 8192 x 8192 took 9 s and
+// 517 MB), and a longer side is refused by its header, before any pixel.
+TEST(ImagingTest, PicturesFromBytesAreHeldToOneSideBeforeDecoding) {
+    struct Case {
+        int width;
+        int height;
+        bool decodes;
+    };
+    const Case cases[] = {{4096, 1, true}, {1, 4096, true}, {4097, 1, false}, {1, 4097, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const core::Bytes png = *imaging::PngEncoder::encode(halves(c.width, c.height));
+        EXPECT_EQ(imaging::ImageDecoder::decode(png).has_value(), c.decodes);
+        EXPECT_EQ(ui::Image::imageWithData(png) != nullptr, c.decodes);
+        // Past the side only the header is read: data that inflates to 32 MB costs nothing.
+        const core::Bytes bomb = support::CostlyPictures::pngInflatingPast(c.width, c.height, 32u << 20);
+        support::HeapPeak::reset();
+        EXPECT_FALSE(imaging::ImageDecoder::decode(bomb));
+        if (support::HeapPeak::available() && !c.decodes) {
+            EXPECT_LT(support::HeapPeak::growth(), 64 << 10);
+        }
+    }
+    EXPECT_EQ(ui::Image::kMaxPixelsPerSide, imaging::ImageDecoder::kMaxPixelsPerSide);
 }
 
 TEST(ImagingTest, ScalingAveragesTheCoveredPixels) {
