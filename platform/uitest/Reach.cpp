@@ -13,8 +13,6 @@ namespace ui::test {
 
 namespace {
 
-constexpr double kInvisibleAlpha = 0.01;
-
 std::string& lastRefusalSlot() {
     static std::string why;
     return why;

@@ -18,6 +18,9 @@ class Window;
 // touch. The driver's touches and readings are built on these.
 namespace ui::test {
 
+// A view (or window) at or below this alpha shows nothing to a user.
+inline constexpr double kInvisibleAlpha = 0.01;
+
 // The windows that show, back to front (see Application::windowsBackToFront).
 std::vector<std::shared_ptr<Window>> windowsOnScreen();
 // Runs the layout that is pending in every window: what a user sees and

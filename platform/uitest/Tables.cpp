@@ -83,7 +83,6 @@ bool tapRow(TableView& table, const IndexPath& indexPath) {
 
 namespace {
 
-constexpr double kInvisibleAlpha = 0.01;
 // Less than this of a view past an edge is no cut (rounding).
 constexpr double kEdge = 0.5;
 

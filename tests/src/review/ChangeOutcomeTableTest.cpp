@@ -32,6 +32,7 @@
 #include "service/HotelDetailService.h"
 #include "service/ServiceBase.h"
 #include "service/UserCardsItem.h"
+#include "shell/CancelReadAgain.h"
 #include "shell/LoadingAnimation.h"
 #include "shell/MyDateComponents.h"
 #include "support/TestSockets.h"
@@ -147,6 +148,11 @@ struct Call {
     // After an unknown outcome whose read again settles nothing, the next press asks before the
     // change goes out again (the change may have been made: a second one could double it).
     bool asksWhileUnsettled{false};
+    // What the screen says where it is not the table's row: a read again that answers but cannot
+    // settle the change (its guests without ids: the picker points at opening it again), and a read
+    // again that shows the change (the cancel names the state the read gives, never "cancelled").
+    std::string unsettledText;
+    std::string readShowsChangeText;
     // The outcomes the screen tells without words, by what follows (the result screen, the
     // photo's tile, the countdown, the change on the screen): the test's own say, never the
     // table's. Every other outcome's text is the table's, which must be there.
@@ -328,11 +334,15 @@ protected:
         // (the table's own words: the reply said nothing), unless the list shows it; not there,
         // the table's words for that; the read failing, the row's own text.
         if (row.then == OutcomeStep::kReadsAgain && told == Kind::kUnknown) {
+            if (fault.readWithoutIds && !call.unsettledText.empty())
+                return call.unsettledText;
             if (fault.readSettlesNothing())
                 return required(row.text, "the unknown row's text, said when the read settles nothing");
             if (fault.acts == 0)
                 return required(call.table->notThere,
                                 "the not-there text, said when the read lacks the change");
+            if (!call.readShowsChangeText.empty())
+                return call.readShowsChangeText;
             return call.table->done.then == OutcomeStep::kReadsAgain
                        ? ""
                        : textFor(call, Kind::kDone, ", said when the read again shows the change");
@@ -809,6 +819,8 @@ TEST_F(ChangeOutcomeTableTest, CancellingAnOrder) {
     signIn();
     std::string orderId;
     Call call = callOf("cancel", OrderDetailsViewController::kCancelOutcomes, kOrderInfoPath);
+    // The stand-in names a cancelled order's state 已取消.
+    call.readShowsChangeText = std::string(CancelReadAgain::kStateNowPrefix) + "已取消";
     call.open = [&] {
         orderId = addRunningOrder();
         shown = ScreenFactory::shared().create(
@@ -1075,6 +1087,7 @@ protected:
 TEST_F(GuestPickerOutcomeTest, AddingAGuest) {
     signIn();
     Call call = pickerCall("add", CustomerViewController::kAddOutcomes);
+    call.unsettledText = CustomerViewController::kMaybeAddedUnsettledMessage;
     call.press = [&] {
         picker->customerLabel()->setText(name);
         ASSERT_TRUE(ui::test::tap(*picker->addAccessoryView()));
@@ -1088,6 +1101,7 @@ TEST_F(GuestPickerOutcomeTest, AddingAGuest) {
 TEST_F(GuestPickerOutcomeTest, RenamingAGuest) {
     signIn();
     Call call = pickerCall("new name", CustomerViewController::kModifyOutcomes);
+    call.unsettledText = CustomerViewController::kMaybeModifiedUnsettledMessage;
     call.silent = {Kind::kDone}; // the row's new name tells it
     call.press = [&] {
         auto cell = picker->cellForRow(1);
@@ -1115,6 +1129,7 @@ TEST_F(GuestPickerOutcomeTest, RenamingAGuest) {
 TEST_F(GuestPickerOutcomeTest, DeletingAGuest) {
     signIn();
     Call call = pickerCall("delete", CustomerViewController::kDeleteOutcomes);
+    call.unsettledText = CustomerViewController::kMaybeDeletedUnsettledMessage;
     call.press = [&] {
         auto cell = picker->cellForRow(1);
         ASSERT_TRUE(cell);
