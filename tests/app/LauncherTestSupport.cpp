@@ -2,10 +2,15 @@
 
 #include <cctype>
 
+#include "core/FileSystem.h"
+#include "core/PropertyList.h"
+#include "core/Url.h"
 #include "launcher/Journeys.h"
 #include "search/RootViewController.h"
 #include "support/TempDir.h"
 #include "world/PhoneWorld.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -149,6 +154,31 @@ std::string asTestName(std::string name) {
 
 RealHomeScreenAfterwards::~RealHomeScreenAfterwards() {
     RootViewController::registerScreen();
+}
+
+void plantBoard(const KeptHome& home, const std::string& name, const std::string& owner,
+                const std::vector<std::pair<std::string, core::Bytes>>& items) {
+    auto fileName = [](const std::string& text) { return core::Url::percentEscape(text, "-_."); };
+    const std::string folder = PhoneWorld::folderFor(home.path()) + "/Pasteboards/" + fileName(name);
+    core::Value types = core::Value::array();
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const std::string itemFolder = folder + "/1/" + std::to_string(index);
+        std::filesystem::create_directories(itemFolder);
+        ASSERT_TRUE(core::FileSystem::writeAtomically(itemFolder + "/" + fileName(items[index].first),
+                                                      items[index].second));
+        types.append(core::Value::array({core::Value(items[index].first)}));
+    }
+    const core::Value record = core::Value::dictionary({
+        {"name", core::Value(name)},
+        {"persistent", core::Value(true)},
+        {"general", core::Value(false)},
+        {"owner", core::Value(owner)},
+        {"sequence", core::Value(1)},
+        {"generation", core::Value(1)},
+        {"items", types},
+    });
+    ASSERT_TRUE(
+        core::PropertyList::writeFile(folder + "/Board.plist", record, core::PropertyList::Format::Binary));
 }
 
 } // namespace lirvo::launcher

@@ -3,9 +3,11 @@
 // What the launcher tests share: running the `lirvo` program itself and
 // reading what it printed.
 
+#include "core/Bytes.h"
 #include "support/TempDir.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lirvo::launcher {
@@ -85,5 +87,10 @@ public:
 private:
     support::TempDir m_dir;
 };
+
+// Plants a persistent board with one item per type and bytes in a kept
+// home's world, as a hand-edited board file or another app would leave it.
+void plantBoard(const KeptHome& home, const std::string& name, const std::string& owner,
+                const std::vector<std::pair<std::string, core::Bytes>>& items);
 
 } // namespace lirvo::launcher

@@ -68,33 +68,6 @@ TEST(PhoneWorldTest, AKeptHomeKeepsThePersistentBoards) {
     EXPECT_TRUE(hasLine(second.out, "    0 \"org.test\" 11 bytes: text \"留着 kept\""));
 }
 
-// Plants a persistent board with one item per type and bytes in a kept
-// home's world, as a hand-edited board file or another app would leave it.
-void plantBoard(const KeptHome& home, const std::string& name, const std::string& owner,
-                const std::vector<std::pair<std::string, core::Bytes>>& items) {
-    auto fileName = [](const std::string& text) { return core::Url::percentEscape(text, "-_."); };
-    const std::string folder = PhoneWorld::folderFor(home.path()) + "/Pasteboards/" + fileName(name);
-    core::Value types = core::Value::array();
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        const std::string itemFolder = folder + "/1/" + std::to_string(index);
-        std::filesystem::create_directories(itemFolder);
-        ASSERT_TRUE(core::FileSystem::writeAtomically(itemFolder + "/" + fileName(items[index].first),
-                                                      items[index].second));
-        types.append(core::Value::array({core::Value(items[index].first)}));
-    }
-    const core::Value record = core::Value::dictionary({
-        {"name", core::Value(name)},
-        {"persistent", core::Value(true)},
-        {"general", core::Value(false)},
-        {"owner", core::Value(owner)},
-        {"sequence", core::Value(1)},
-        {"generation", core::Value(1)},
-        {"items", types},
-    });
-    ASSERT_TRUE(
-        core::PropertyList::writeFile(folder + "/Board.plist", record, core::PropertyList::Format::Binary));
-}
-
 // A kept board's name, owner or type holding a line end (a board file edited
 // by hand) prints quoted and escaped, as a text item does: a LF split the
 // transcript's line in two, a CR overwrote it on a terminal.

@@ -27,36 +27,11 @@ namespace {
 constexpr const char* kFinchBoard = "finch_register";
 constexpr const char* kRobinBoard = "robinsdk_registed_apps";
 constexpr const char* kOtherAppKey = "555000111";
+// The boards are the app's own, as it leaves them.
+constexpr const char* kClientOwner = "com.lirvo.client";
 constexpr const char* kRefusal =
     "binary property list stands for more than 4194304 bytes (an object referenced many times counts each "
     "time)";
-
-// Plants a persistent board of the app's, one item per (type, bytes), in a
-// kept home's world, as another app or an earlier run leaves it.
-void plantItems(const KeptHome& home, const std::string& name,
-                const std::vector<std::pair<std::string, core::Bytes>>& items) {
-    auto fileName = [](const std::string& text) { return core::Url::percentEscape(text, "-_."); };
-    const std::string folder = PhoneWorld::folderFor(home.path()) + "/Pasteboards/" + fileName(name);
-    core::Value types = core::Value::array();
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        const std::string itemFolder = folder + "/1/" + std::to_string(index);
-        std::filesystem::create_directories(itemFolder);
-        ASSERT_TRUE(core::FileSystem::writeAtomically(itemFolder + "/" + fileName(items[index].first),
-                                                      items[index].second));
-        types.append(core::Value::array({core::Value(items[index].first)}));
-    }
-    const core::Value record = core::Value::dictionary({
-        {"name", core::Value(name)},
-        {"persistent", core::Value(true)},
-        {"general", core::Value(false)},
-        {"owner", core::Value("com.lirvo.client")},
-        {"sequence", core::Value(1)},
-        {"generation", core::Value(1)},
-        {"items", types},
-    });
-    ASSERT_TRUE(
-        core::PropertyList::writeFile(folder + "/Board.plist", record, core::PropertyList::Format::Binary));
-}
 
 // The line of `boards` that shows the item of that type, "" for none.
 std::string itemLine(const std::string& out, const std::string& type) {
@@ -111,7 +86,7 @@ TEST(SharedListBoardsTest, ASharedListOnARegistrationBoardIsRefusedAndTheLaunchG
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KeptHome home;
-        plantItems(home, c.board, {{c.type, c.bytes}});
+        plantBoard(home, c.board, kClientOwner, {{c.type, c.bytes}});
         for (int launch = 1; launch <= 2; ++launch) {
             SCOPED_TRACE(launch);
             started = std::chrono::steady_clock::now();
@@ -180,10 +155,10 @@ TEST(SharedListBoardsTest, TheAppsOwnBoardsOfManyEntriesAndItsDefaultsAreReadAsB
                                                                 {"bundleID", "com.example.app"},
                                                                 {"iconData", core::Value(icon)}}))});
     }
-    plantItems(
-        home, kFinchBoard,
+    plantBoard(
+        home, kFinchBoard, kClientOwner,
         {{"content", *core::PropertyList::serialize(registrations, core::PropertyList::Format::Binary)}});
-    plantItems(home, kRobinBoard, robinItems);
+    plantBoard(home, kRobinBoard, kClientOwner, robinItems);
     core::Value defaults = core::Value::dictionary({{"appFirstGO", "appFirstGO1"}});
     const std::string kept(1024, 'k');
     for (int i = 0; i < 3000; ++i)
