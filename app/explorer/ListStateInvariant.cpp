@@ -104,23 +104,13 @@ std::vector<ToldChange> toldChanges(const booking::LoggedRequest& read,
         if (change.param("userid") != userid ||
             OutcomeInvariant::fateOf(change, false) != OutcomeInvariant::Fate::kSaidYes)
             continue;
-        if (change.sequence <= read.sequence) {
-            // A rename or delete of this list's told done before the read: the list shows it over
-            // every read until one agrees with it (the guest gone, or named so), so the rows may
-            // still have it where this read does not.
-            if (change.path == WirePaths::kGuestAdd || !ownList(change))
-                continue;
-            const std::optional<std::size_t> index = guestEntryWithId(read, change.param("gid"));
-            if (!index)
-                continue;
-            ToldChange each;
-            each.index = *index;
-            each.removes = change.path == WirePaths::kGuestDelete;
-            each.newName = change.param("newname");
-            told.push_back(std::move(each));
-            continue;
-        }
+        // A rename or delete of this list's told done before the read: the list shows it over every
+        // read until one agrees with it (the guest gone, or named so), so the rows may still have it
+        // where this read does not.
+        const bool beforeRead = change.sequence <= read.sequence;
         if (change.path == WirePaths::kGuestAdd) {
+            if (beforeRead)
+                continue;
             // Shown only through a read: a list may or may not have it.
             ToldChange each;
             each.adds = true;
@@ -129,6 +119,8 @@ std::vector<ToldChange> toldChanges(const booking::LoggedRequest& read,
             told.push_back(std::move(each));
             continue;
         }
+        if (beforeRead && !ownList(change))
+            continue;
         const std::optional<std::size_t> index = guestEntryWithId(read, change.param("gid"));
         if (!index)
             continue;
@@ -136,7 +128,7 @@ std::vector<ToldChange> toldChanges(const booking::LoggedRequest& read,
         each.index = *index;
         each.removes = change.path == WirePaths::kGuestDelete;
         each.newName = change.param("newname"); // compared trimmed, as the service keeps it
-        each.shown = showsAtOnce && ownList(change) && !wasHeld(change);
+        each.shown = !beforeRead && showsAtOnce && ownList(change) && !wasHeld(change);
         told.push_back(std::move(each));
     }
     return told;
