@@ -73,6 +73,39 @@ void roundTrip(const core::Value& value, core::PropertyList::Format format) {
     check(same(value, again, format == core::PropertyList::Format::Xml));
 }
 
+// Whether the value's tree, each shared part counted every time it stands, stays within `budget`
+// bytes (text and data by their length, every node a few): a list within the reader's bound may still
+// stand for megabytes, and writing that out as XML and reading it back is the writer's time, not the
+// reader's, so only smaller trees make the round trip.
+bool withinBudget(const core::Value& value, std::size_t& budget) {
+    constexpr std::size_t kNodeCost = 16;
+    std::size_t cost = kNodeCost;
+    if (value.isString())
+        cost += value.asStringView().size();
+    else if (value.isData())
+        cost += value.asData().size();
+    if (cost > budget)
+        return false;
+    budget -= cost;
+    if (value.isArray()) {
+        for (const core::Value& item : value.items())
+            if (!withinBudget(item, budget))
+                return false;
+    } else if (value.isDictionary()) {
+        for (const auto& entry : value.entries()) {
+            if (entry.first.size() > budget)
+                return false;
+            budget -= entry.first.size();
+            if (!withinBudget(entry.second, budget))
+                return false;
+        }
+    }
+    return true;
+}
+
+// What a round trip may write: a quarter of what the reader lets a list stand for.
+constexpr std::size_t kRoundTripBudget = 1 << 20;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -83,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(error.code == core::PropertyList::kReadCorruptError && !error.message.empty());
         return 0;
     }
+    if (std::size_t budget = kRoundTripBudget; !withinBudget(value, budget))
+        return 0;
     roundTrip(value, core::PropertyList::Format::Xml);
     roundTrip(value, core::PropertyList::Format::Binary);
     return 0;
