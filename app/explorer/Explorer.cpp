@@ -463,7 +463,6 @@ std::optional<std::string> Explorer::giveUpLine(const std::string& screen) {
         startErrand(Errand::Order);
         m_lookOnly = true;
         look("HotelOrderHistoryViewController");
-        line = orderStep();
     } else if (path == "/v20/CancelOrder.php" || path == "/v20/passBook.php") {
         startErrand(Errand::Order);
         m_lookOnly = true;
@@ -487,6 +486,11 @@ std::optional<std::string> Explorer::giveUpLine(const std::string& screen) {
         return std::nullopt;
     }
     m_planned.clear();
+    // (A comment's form and a booking's ask before they let what was typed go: the user leaves it.)
+    if (path == "/v20/postUserComment.php")
+        m_planned.push_back("press \"确定\"");
+    else if (path == WirePaths::kBooking)
+        m_planned.push_back("press \"离开\"");
     return line;
 }
 
@@ -533,8 +537,9 @@ void Explorer::startBookingOrErrand(const std::string& screen, bool arrived) {
     // Now and then an errand (see Errand): often off the booking, now and then on the way to one,
     // which then waits until the errand is done (not soon after an order's detail: its cancel
     // comes first).
+    // (A card walk's booking goes on without one.)
     if (m_errandSteps == 0 && !arrivalPanelUp() && m_steps > m_orderShownAt + 40 &&
-        draw(m_booking ? 45 : 8) == 0) {
+        !(m_cardWalk && m_booking) && draw(m_booking ? 45 : 8) == 0) {
         // The screens the walk seldom meets on its own, and seldom sends from when it does, the
         // likelier the longer their way (a comment, a stay photo) or the rarer their call.
         static const Errand kinds[] = {

@@ -594,8 +594,9 @@ std::string Explorer::bookingStep() {
         return bookingStepOnSavedCardForm(screen, actions);
     if (screen == "AssureForm1ViewController")
         return bookingStepOnNewCardForm(window);
+    // (The saved cards' banks, the first as often as any other.)
     if (screen == "BankViewController")
-        return tapRow();
+        return tapRow(draw(2) == 0);
     if (offered("tap [doneButtonClicked:]"))
         return "tap [doneButtonClicked:]";
     if (screen == "OrderViewController") {
@@ -666,7 +667,7 @@ std::string Explorer::bookingStepOnHotelDetail() {
     if (guaranteed.empty()) {
         if (m_bookingTaken.insert(scrolled).second)
             return "scroll-to-end";
-        if (draw(4) != 0 && !firstUntaken(otherHotels).empty()) {
+        if ((m_cardWalk || draw(4) != 0) && !firstUntaken(otherHotels).empty()) {
             m_bookingTaken.erase("another row");
             return "back";
         }
@@ -729,9 +730,11 @@ std::string Explorer::bookingStepOnOrderForm(const std::vector<std::string>& act
     }
     // About one booking in five takes 2 to 4 rooms (the room rule "3间及以上需担保" and totals
     // multiplied by the rooms are met only so): the room row, the count in its panel, done.
+    // (A card walk's, 3 or 4 rooms: most plans ask a guarantee for so many, which its member gives
+    // by a saved card.)
     if (form && form->numberLabel().text() == "1间" && offered("tap \"1间\"") &&
-        !firstUntaken({"rooms"}).empty() && (m_manyRooms || draw(5) == 0)) {
-        m_planned.push_back("tap \"" + std::to_string(2 + draw(3)) + "间\"");
+        !firstUntaken({"rooms"}).empty() && (m_manyRooms || m_cardWalk || draw(5) == 0)) {
+        m_planned.push_back("tap \"" + std::to_string(m_cardWalk ? 3 + draw(2) : 2 + draw(3)) + "间\"");
         m_planned.push_back("tap \"[img: pop_window_done]\"");
         return "tap \"1间\"";
     }
@@ -790,10 +793,24 @@ std::string Explorer::bookingStepOnSavedCardForm(const std::string& screen,
     const auto other = ui::test::findVisibleViewsWithText("使用其他银行信用卡");
     if (other.size() == 1 && draw(10) == 0 && !firstUntaken({"other card", "other card again"}).empty())
         return tapAt(*other.front());
+    // Its bank picked from the bank picker (its row, aimed where it shows: the form's rows move with
+    // the cards it lists; a keyboard over it put away first, and a tap that only ended the editing
+    // tried again), a few times a booking.
+    DateStyleViewCell* bankCell = nullptr;
+    if (const std::shared_ptr<ui::Window> window = kit::keyWindow())
+        for (const auto& cell : ui::test::findViews<DateStyleViewCell>(*window))
+            if (cell->titleLabel().text() == "所属银行")
+                bankCell = cell.get();
+    const bool bankChosen = bankCell && !bankCell->valueLabel().text().empty();
+    if (bankCell && !bankChosen) {
+        if (const std::string away = errandMoves::keyboardAway(); !away.empty())
+            return away;
+        if (reachable(*bankCell, false) && !firstUntaken({"bank", "bank again", "bank a third time"}).empty())
+            return tapAt(*bankCell);
+    }
     // Its bank picked, the 后四位 of the signed-in member's own card of that bank, as the stand-in
     // holds it, mostly; now and then another number.
-    if (m_bookingTaken.count("tap-at 160 96") != 0 && offered("tap \"后四位\"") &&
-        !firstUntaken({"card tail"}).empty()) {
+    if (bankChosen && offered("tap \"后四位\"") && !firstUntaken({"card tail"}).empty()) {
         static const char* const others[] = {"0019", "00271", "9999"};
         std::string tail = savedCardTail();
         if (tail.empty() || draw(5) == 0)
@@ -801,7 +818,7 @@ std::string Explorer::bookingStepOnSavedCardForm(const std::string& screen,
         m_planned.push_back("type " + commandQuoted(tail));
         return "tap \"后四位\"";
     }
-    return guaranteeFormStep(screen, actions, {"tap-at 160 96"});
+    return guaranteeFormStep(screen, actions, {});
 }
 
 std::string Explorer::guaranteeFormStep(const std::string& screen, const std::vector<std::string>& actions,

@@ -137,7 +137,8 @@ TEST(Explorer, EachPlantedFaultsScriptHoldsOnTheAppAsItIs) {
     }
 }
 
-// Shrunk walks that once broke a check whose reading was wrong, not the app: each holds now.
+// Shrunk walks that once broke a check whose reading was wrong, not the app, and the scripts that arm
+// a fault the walks seldom arm on a call (scripts/explore-faults names them): each holds now.
 TEST(Explorer, WalksThatOnceBrokeACheckWronglyHold) {
     const std::vector<std::filesystem::path> scripts = scriptsIn(LIRVO_WALKS);
     ASSERT_FALSE(scripts.empty()) << LIRVO_WALKS;
@@ -223,10 +224,11 @@ INSTANTIATE_TEST_SUITE_P(
         Errands{30199,
                 {"# request: POST /v20/userDelCommonGuest.php ", "# request: POST /v20/feedBack.php content=",
                  "# request: POST /v20/userModifyCommonGuest.php "}},
-        Errands{5,
-                {"# request: POST /v20/postUserComment.php ", "# request: POST /v20/postUserImage.php?",
-                 "# request: POST /v20/userRegister.php "}},
-        Errands{1322, {"# request: POST /v20/userResetPassword.php ", " pucardno="}}),
+        Errands{30018,
+                {"# request: POST /v20/postUserComment.php ", "# request: POST /v20/postUserImage.php?"}},
+        Errands{30034,
+                {"# request: POST /v20/userRegister.php ", "# request: POST /v20/userResetPassword.php ",
+                 " pucardno="}}),
     [](const testing::TestParamInfo<Errands>& info) { return "Seed" + std::to_string(info.param.seed); });
 
 TEST(Explorer, CheckNamesTheBrokenInvariantAndItsStep) {
