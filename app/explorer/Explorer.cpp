@@ -197,13 +197,17 @@ int Explorer::walk() {
     // member's login kept from an earlier run (mostly the member with saved
     // cards, whose guarantee offers them; else members without cards).
     m_booking = draw(4) != 0;
-    if (const int seed = m_options.exploreSeed.value_or(0); seed % 4 == 1)
+    if (const int seed = m_options.exploreSeed.value_or(0); seed % 4 == 1) {
         m_wordedDeleteAt = 4 + (seed / 4) % 24;
-    else if (seed % 4 == 2)
+        m_commentWalk = true;
+    } else if (seed % 4 == 2) {
         m_manyRooms = true;
-    else if (seed % 4 == 3)
+    } else if (seed % 4 == 3) {
         m_cardWalk = true;
-    if (steps >= 2 && (m_cardWalk || draw(3) != 0)) {
+    } else {
+        m_commentWalk = true;
+    }
+    if (steps >= 2 && (m_cardWalk || m_commentWalk || draw(3) != 0)) {
         static const char* const kept[] = {
             "remember-login 10012345601 lirvo1234", "remember-login 10012345601 lirvo1234",
             "remember-login 10012345605 lirvo1238", "remember-login 10012345605 lirvo1238",
@@ -211,8 +215,8 @@ int Explorer::walk() {
         // (A card walk's member has saved cards of two banks.)
         if (m_cardWalk)
             m_booking = true;
-        if (runLine(kept[draw(m_cardWalk ? 4 : std::size(kept))], true) == Outcome::Failed ||
-            runLine("relaunch", true) == Outcome::Failed)
+        const std::size_t login = m_commentWalk ? 0 : draw(m_cardWalk ? 4 : std::size(kept));
+        if (runLine(kept[login], true) == Outcome::Failed || runLine("relaunch", true) == Outcome::Failed)
             return finish();
     }
     for (int attempts = 0; m_steps < steps && attempts < steps * 4; ++attempts) {
@@ -412,6 +416,7 @@ FaultChoice::Walk Explorer::faultWalk() {
         .screenActions = [this] { return screenActions(); },
         .planned = m_planned,
         .wordedDelete = m_wordedDelete && m_errand == Errand::GuestDelete && m_errandSteps > 0,
+        .faultEveryComment = m_commentWalk,
     };
 }
 
@@ -450,7 +455,8 @@ std::optional<std::string> Explorer::giveUpLine(const std::string& screen) {
     if (m_changeSent.first.empty())
         return std::nullopt;
     const auto [sentFrom, path] = std::exchange(m_changeSent, {});
-    if (screen != sentFrom || draw(2) != 0)
+    // (A comment three times in four: the waiting tab it leaves is met only so.)
+    if (screen != sentFrom || (path == "/v20/postUserComment.php" ? draw(4) == 0 : draw(2) != 0))
         return std::nullopt;
     const auto look = [&](const std::string& list) {
         m_lookAt = list;
@@ -534,6 +540,9 @@ void Explorer::startBookingOrErrand(const std::string& screen, bool arrived) {
         startErrand(Errand::GuestDelete);
         m_wordedDelete = true;
     }
+    // A comment walk's comment, now and then while no errand is under way.
+    if (m_commentWalk && m_errandSteps == 0 && !arrivalPanelUp() && draw(12) == 0)
+        startErrand(Errand::Comment);
     // Now and then an errand (see Errand): often off the booking, now and then on the way to one,
     // which then waits until the errand is done (not soon after an order's detail: its cancel
     // comes first).

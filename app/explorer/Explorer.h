@@ -264,6 +264,11 @@ private:
     // In the walks left (by the seed), every booking a member's guaranteed by a saved card where the
     // plan asks one (the members with cards of two banks), set out on again soon after each.
     bool m_cardWalk{false};
+    // In the walks of the first kind and those of the refused delete (by the seed), the member with
+    // stays to comment on keeps a login, and a comment errand is set out on now and then whenever
+    // none is under way, each comment with a fault: a comment meets the fault kinds in turn over a
+    // walk's comments, and the list after it.
+    bool m_commentWalk{false};
     // The last change sent from a screen that sends one (the screen and the call), until the walk
     // chose whether to give it up.
     std::pair<std::string, std::string> m_changeSent;

@@ -188,7 +188,9 @@ std::string FaultChoice::aimedFault(Walk walk) {
     // An order's cancel or pass, or a comment, goes out unharmed now and then: the list it was
     // opened from must then show the state the service's answer gave it (the stay off the waiting
     // tab).
-    if ((screen == "OrderDetailsViewController" || screen == "MyCommentFormViewController") && draw(4) == 0)
+    if ((screen == "OrderDetailsViewController" ||
+         (screen == "MyCommentFormViewController" && !walk.faultEveryComment)) &&
+        draw(4) == 0)
         return {};
     // A guest's rename or delete too, from the user centre and from the booking form's picker alike:
     // the lists must then show the change the service made.

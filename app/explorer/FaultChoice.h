@@ -34,6 +34,8 @@ public:
         std::vector<std::string>& planned;
         // The user centre's delete on its errand, to be refused in the service's own words.
         bool wordedDelete{false};
+        // A comment walk's: every comment goes out with a fault (the kinds go round faster).
+        bool faultEveryComment{false};
     };
 
     // `random` is the walk's; `seed` the walk's seed, which places each call's first kind.
