@@ -1,21 +1,15 @@
 #include "explorer/AlertOutcomeInvariant.h"
 
 #include "explorer/ChangeFate.h"
+#include "explorer/ChangeTables.h"
 #include "explorer/ListStateInvariant.h"
 #include "explorer/ReadAgainInvariant.h"
 #include "explorer/WirePaths.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "launcher/KitDriver.h"
-#include "review/MyCommentFormViewController.h"
 #include "shell/ChangeOutcomeTable.h"
 #include "uitest/ViewTree.h"
-#include "user/AddPeopleViewController.h"
-#include "user/ChoosePassViewController.h"
 #include "user/CustomerViewController.h"
-#include "user/FeedBackViewController.h"
-#include "user/ModifPeopleViewController.h"
-#include "user/MyChangZhuPeopleViewController.h"
-#include "user/RegisterViewController.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,21 +27,33 @@ using changeFate::fateWord;
 
 namespace {
 
-// The calls whose outcome a screen tells in an alert of its own words. (The stay photo tells its
-// outcome per tile, the booking on its result screen.)
-const ChangeOutcomeTable* const kAlertTables[] = {
-    &RegisterViewController::kOutcomes,           &CustomerViewController::kAddOutcomes,
-    &CustomerViewController::kModifyOutcomes,     &CustomerViewController::kDeleteOutcomes,
-    &ModifPeopleViewController::kOutcomes,        &MyChangZhuPeopleViewController::kDeleteOutcomes,
-    &ChoosePassViewController::kCodeOutcomes,     &ChoosePassViewController::kResetOutcomes,
-    &AddPeopleViewController::kOutcomes,          &FeedBackViewController::kOutcomes,
-    &OrderDetailsViewController::kCancelOutcomes, &MyCommentFormViewController::kOutcomes,
-};
+// The calls whose outcome a screen tells in an alert of its own words, drawn from the list of changes.
+std::vector<const ChangeOutcomeTable*> alertTables() {
+    std::vector<const ChangeOutcomeTable*> tables;
+    for (const ChangeTable& change : ChangeTables::all())
+        if (change.toldInAlert)
+            tables.push_back(change.table);
+    return tables;
+}
+
+// The order number the order detail on show (under any alert) shows; empty off such a detail.
+std::string orderOnShow() {
+    for (ui::ViewController* screen : kit::visibleChain())
+        if (auto* detail = dynamic_cast<OrderDetailsViewController*>(screen);
+            detail && detail->isViewLoaded()) {
+            const std::string caption = "订单ID：";
+            for (const std::string& text : ui::test::visibleTexts(*detail->view()))
+                if (text.rfind(caption, 0) == 0)
+                    return text.substr(caption.size());
+        }
+    return {};
+}
 
 } // namespace
 
 std::span<const ChangeOutcomeTable* const> AlertOutcomeInvariant::tables() {
-    return kAlertTables;
+    static const std::vector<const ChangeOutcomeTable*> tables = alertTables();
+    return tables;
 }
 
 std::string AlertOutcomeInvariant::alertKey(const ui::test::AlertInfo& alert) {
@@ -101,7 +107,7 @@ std::optional<std::string> AlertOutcomeInvariant::afterStep() {
     for (const ui::test::AlertInfo& alert : alerts) {
         if (std::find(m_alertsBefore.begin(), m_alertsBefore.end(), alertKey(alert)) != m_alertsBefore.end())
             continue;
-        for (const ChangeOutcomeTable* table : kAlertTables) {
+        for (const ChangeOutcomeTable* table : tables()) {
             const auto says = [&](const char* text) {
                 return text && (alert.message == text || alert.title == text);
             };
@@ -111,6 +117,12 @@ std::optional<std::string> AlertOutcomeInvariant::afterStep() {
                 continue;
             const std::vector<booking::LoggedRequest> requests = m_told.untold(m_requests, table->path);
             const std::string told = "「" + (alert.message.empty() ? alert.title : alert.message) + "」";
+            // A cancel is told over the detail of the order it names.
+            if (table == &OrderDetailsViewController::kCancelOutcomes && !requests.empty())
+                if (const std::string shown = orderOnShow();
+                    !shown.empty() && requests.back().param("orderid") != shown)
+                    return told + " over the detail of order " + shown + ", and the cancel it tells of (" +
+                           described(requests.back()) + ") named order " + requests.back().param("orderid");
             if (done) {
                 if (requests.empty())
                     return told + " says " + table->path + " was done and none of it reached the service";

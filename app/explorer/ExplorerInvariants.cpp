@@ -18,7 +18,7 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
     m_before = ScreenBefore::read(line);
     m_rows.beforeStep();
     m_price.beforeStep();
-    m_sentAsShown.beforeStep();
+    m_sentAsShown.beforeStep(line);
     m_outcome.beforeStep(line);
     m_readAgain.beforeStep(line);
     m_historyDetail.beforeStep(line);

@@ -606,8 +606,22 @@ std::optional<std::string> PriceInvariant::checkOrderDetail(const std::string& p
             expected.set("orderstatus", core::Value(told));
         }
     }
-    if (screen->detailDic() != record && screen->detailDic() != expected)
-        return std::nullopt; // the screen kept what it had (a refusal, an unreadable reply)
+    // The screen took the read unless it kept what it had (a refusal, an unreadable reply); a copy that
+    // moved from the read by the state a cancel's answer named, whatever order that cancel named, is
+    // the read on show, and what the screen shows of it is judged.
+    bool tookTheRead = screen->detailDic() == record || screen->detailDic() == expected;
+    for (const booking::LoggedRequest& cancel : m_requests(WirePaths::kCancel)) {
+        std::string told;
+        if (tookTheRead || cancel.sequence <= reply->sequence || OutcomeInvariant::heldAtTheService(cancel) ||
+            ListStateInvariant::orderStateOf(cancel, cancel.param("orderid"), &told) !=
+                ListStateInvariant::Read::kTaken)
+            continue;
+        core::Value moved = expected.mutableCopy();
+        moved.set("orderstatus", core::Value(told));
+        tookTheRead = screen->detailDic() == moved;
+    }
+    if (!tookTheRead)
+        return std::nullopt;
     const std::vector<std::string> texts = ui::test::visibleTexts(*screen->view());
     const std::vector<std::string> captions = {"订单金额：", "预订日期：", "入住日期：", "离店日期：",
                                                "入住姓名：", "手机号码：", "到店时间：", "返："};

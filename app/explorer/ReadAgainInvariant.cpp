@@ -1,20 +1,14 @@
 #include "explorer/ReadAgainInvariant.h"
 
 #include "explorer/ChangeFate.h"
+#include "explorer/ChangeTables.h"
 #include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
 #include "explorer/WirePaths.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "launcher/KitDriver.h"
-#include "review/MyCommentFormViewController.h"
 #include "shell/ChangeOutcomeTable.h"
-#include "user/AddPeopleViewController.h"
-#include "user/ChoosePassViewController.h"
 #include "user/CustomerViewController.h"
-#include "user/FeedBackViewController.h"
-#include "user/ModifPeopleViewController.h"
-#include "user/MyChangZhuPeopleViewController.h"
-#include "user/RegisterViewController.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,23 +24,24 @@ namespace {
 // their own: the client keeps its list as CancelReadAgain::kCancellable (src/shell/CancelReadAgain.h).
 constexpr long long kStillCancellable[] = {1, 2, 3, 5, 9, 10};
 
-// The guests' changes whose answer told neither reads the guests again, and what the screen then says.
-const ChangeOutcomeTable* const kGuestTables[] = {
-    &AddPeopleViewController::kOutcomes,
-    &ModifPeopleViewController::kOutcomes,
-    &MyChangZhuPeopleViewController::kDeleteOutcomes,
-    &CustomerViewController::kAddOutcomes,
-    &CustomerViewController::kModifyOutcomes,
-    &CustomerViewController::kDeleteOutcomes,
-};
-// Every screen's table that may ask before sending again.
-const ChangeOutcomeTable* const kAskingTables[] = {
-    &AddPeopleViewController::kOutcomes,      &ModifPeopleViewController::kOutcomes,
-    &RegisterViewController::kOutcomes,       &ChoosePassViewController::kResetOutcomes,
-    &CustomerViewController::kAddOutcomes,    &CustomerViewController::kModifyOutcomes,
-    &CustomerViewController::kDeleteOutcomes, &MyChangZhuPeopleViewController::kDeleteOutcomes,
-    &FeedBackViewController::kOutcomes,       &MyCommentFormViewController::kOutcomes,
-};
+// The tables drawn from the list of changes: the guests' changes whose answer told neither reads the
+// guests again (and what the screen then says), and every table told in an alert, which may ask
+// before sending again.
+std::vector<const ChangeOutcomeTable*> tablesWhere(bool ChangeTable::*which) {
+    std::vector<const ChangeOutcomeTable*> tables;
+    for (const ChangeTable& change : ChangeTables::all())
+        if (change.*which)
+            tables.push_back(change.table);
+    return tables;
+}
+const std::vector<const ChangeOutcomeTable*>& guestTables() {
+    static const std::vector<const ChangeOutcomeTable*> tables = tablesWhere(&ChangeTable::readsGuestsAgain);
+    return tables;
+}
+const std::vector<const ChangeOutcomeTable*>& askingTables() {
+    static const std::vector<const ChangeOutcomeTable*> tables = tablesWhere(&ChangeTable::toldInAlert);
+    return tables;
+}
 
 enum Kind { kSaysNotThere, kSaysDone, kSaysUnknown, kSaysAlreadyThere, kSaysStateNow };
 
@@ -133,7 +128,7 @@ bool ReadAgainInvariant::readWhole(const booking::LoggedRequest& read) {
 
 bool ReadAgainInvariant::sentOverARewrittenListWithoutIt(const std::vector<booking::LoggedRequest>& reads,
                                                          const booking::LoggedRequest& change) {
-    if (std::none_of(std::begin(kGuestTables), std::end(kGuestTables),
+    if (std::none_of(guestTables().begin(), guestTables().end(),
                      [&change](const ChangeOutcomeTable* table) { return change.path == table->path; }))
         return false;
     const booking::LoggedRequest* before = nullptr;
@@ -382,7 +377,7 @@ std::optional<std::string> ReadAgainInvariant::afterStep() {
         const ChangeOutcomeTable* teller = nullptr;
         int toldKind = -1;
         std::size_t newest = 0;
-        for (const ChangeOutcomeTable* table : kGuestTables) {
+        for (const ChangeOutcomeTable* table : guestTables()) {
             if (table->unknown.then != OutcomeStep::kReadsAgain)
                 continue;
             const int kind = says(table->notThere)       ? kSaysNotThere
@@ -414,7 +409,7 @@ std::optional<std::string> ReadAgainInvariant::afterStep() {
                 if (std::optional<std::string> broken = judgeCancelText(told, kind))
                     return broken;
         }
-        for (const ChangeOutcomeTable* table : kAskingTables) {
+        for (const ChangeOutcomeTable* table : askingTables()) {
             if (!table->askAgain || !table->againButton)
                 continue;
             // The screen that told it (under its alert) asks before its next send; a text that the

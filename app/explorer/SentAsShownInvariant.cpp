@@ -1,22 +1,29 @@
 #include "explorer/SentAsShownInvariant.h"
 
+#include "explorer/ChangeTables.h"
 #include "explorer/FieldKind.h"
+#include "explorer/ListStateInvariant.h"
 #include "explorer/WirePaths.h"
 #include "hotel/AssureForm1ViewController.h"
 #include "hotel/AssureForm2ViewController.h"
 #include "hotel/BankViewController.h"
 #include "hotel/DateStyleViewCell.h"
+#include "hotel/OrderDetailsViewController.h"
 #include "launcher/KitDriver.h"
 #include "review/CommentGradeView.h"
 #include "review/CustomUploadView.h"
 #include "review/FaceGradeView.h"
 #include "review/MyCommentFormViewController.h"
 #include "review/PUFirstViewController.h"
+#include "service/MyLirvoObject.h"
+#include "service/ServiceBase.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/TableView.h"
 #include "ui/TextField.h"
 #include "ui/TextView.h"
+#include "ui/Window.h"
 #include "uitest/ViewTree.h"
 #include "user/AddPeopleViewController.h"
 #include "user/ChoosePassViewController.h"
@@ -24,9 +31,12 @@
 #include "user/CustomerViewController.h"
 #include "user/FeedBackViewController.h"
 #include "user/ModifPeopleViewController.h"
+#include "user/MyChangZhuPeopleViewController.h"
 #include "user/RegisterViewController.h"
 
 #include "core/ValueText.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -188,25 +198,6 @@ std::vector<Shown> commentShown(ui::View& root) {
     return fields;
 }
 
-// The picker: its add row's name; the row whose name is being edited, its name and the phone it shows.
-std::vector<FormShown> pickerShown(CustomerViewController& picker) {
-    std::vector<FormShown> forms;
-    if (ui::TextField* name = picker.customerLabel(); name && shownOnScreen(*name))
-        forms.push_back({CustomerViewController::kAddOutcomes.path, {{"姓名", "name", name->text()}}, {}});
-    for (const auto& cell : ui::test::findViews<CustomerCell>(picker.customerTableView())) {
-        if (!cell->valueTextField().isEnabled() || !shownOnScreen(cell->valueTextField()))
-            continue;
-        FormShown rename{CustomerViewController::kModifyOutcomes.path, {}, {}};
-        rename.fields.push_back({"姓名 (the row being renamed)", "newname", cell->valueTextField().text()});
-        const std::string phone = cell->phoneLabel().text();
-        if (!phone.empty() && shownOnScreen(cell->phoneLabel()))
-            rename.fields.push_back({"the row's phone", "mobile", phone});
-        forms.push_back(std::move(rename));
-        break;
-    }
-    return forms;
-}
-
 std::string photoTimeOf(const std::string& dateTime) {
     char time[64];
     std::snprintf(time, sizeof time, "%f", CustomUploadView::photoTime(dateTime));
@@ -247,52 +238,290 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+// An id as a reply gives it: a text, or a whole number; empty for anything else.
+std::string idText(const nlohmann::json& id) {
+    if (id.is_string())
+        return id.get<std::string>();
+    if (id.is_number_integer())
+        return std::to_string(id.get<long long>());
+    return {};
+}
+
+std::string textAt(const nlohmann::json& entry, const char* key) {
+    return entry.is_object() && entry.contains(key) && entry[key].is_string() ? entry[key].get<std::string>()
+                                                                              : std::string();
+}
+
+// The id of the guest a row shows (its name, when `name` is given, and its phone), as the member's
+// newest guests reply the check reads as a list gives it: the one entry that shows so. None when no
+// such reply came, or it has no such entry or more than one (the row cannot be told).
+std::optional<Shown> guestIdOfRow(const std::optional<std::string>& name, const std::string& phone,
+                                  const SentAsShownInvariant::Requests& requests, const std::string& row) {
+    if (!requests)
+        return std::nullopt;
+    const std::string userid = MyLirvoObject::sharedMyLirvoObject()->snapshot().userid;
+    const std::vector<booking::LoggedRequest> reads = requests(WirePaths::kGuestsRead);
+    for (auto read = reads.rbegin(); read != reads.rend(); ++read) {
+        std::vector<ListStateInvariant::GuestRow> rows;
+        if (read->param("userid") != userid || read->status != 200 ||
+            ListStateInvariant::guestsOf(*read, &rows) != ListStateInvariant::Read::kTaken)
+            continue;
+        const nlohmann::json reply = nlohmann::json::parse(read->replyBody, nullptr, false);
+        std::vector<std::string> ids;
+        for (const nlohmann::json& entry : reply["result"])
+            if ((!name || textAt(entry, "name") == *name) && textAt(entry, "phone") == phone)
+                ids.push_back(idText(entry["id"]));
+        if (ids.size() != 1 || ids.front().empty())
+            return std::nullopt;
+        return Shown{row + " (" + (name ? *name + " " : std::string()) + phone + ", the guest of id " +
+                         ids.front() + " in the list read by request " + std::to_string(read->sequence) + ")",
+                     "gid", ids.front(), Reading::kEntryId};
+    }
+    return std::nullopt;
+}
+
+// The control a `tap [action]` step presses: the front-most one on show with that action.
+std::shared_ptr<ui::Control> frontMostControl(const std::string& action) {
+    const std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return nullptr;
+    const std::vector<std::shared_ptr<ui::Control>> controls = ui::test::findViews<ui::Control>(*window);
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        if (!(*it)->isEffectivelyVisible())
+            continue;
+        const std::vector<std::string> actions =
+            (*it)->actionsForControlEvent(ui::controlEvent::kTouchUpInside);
+        if (std::find(actions.begin(), actions.end(), action) != actions.end())
+            return *it;
+    }
+    return nullptr;
+}
+
+// The name and phone the user centre's row of a pressed button shows beside it (its labels left to
+// right); none when the step presses no such button.
+std::optional<std::pair<std::string, std::string>> guestRowPressed(const std::string& line,
+                                                                   const std::string& action) {
+    if (line != "tap [" + action + "]")
+        return std::nullopt;
+    const std::shared_ptr<ui::Control> pressed = frontMostControl(action);
+    if (!pressed || !pressed->superview())
+        return std::nullopt;
+    std::vector<std::shared_ptr<ui::Label>> labels;
+    for (const auto& label : ui::test::findViews<ui::Label>(*pressed->superview()))
+        if (label->superview() == pressed->superview() && shownOnScreen(*label))
+            labels.push_back(label);
+    std::sort(labels.begin(), labels.end(),
+              [](const auto& a, const auto& b) { return a->frame().origin.x < b->frame().origin.x; });
+    if (labels.size() < 2)
+        return std::nullopt;
+    return std::pair(labels[0]->text(), labels[1]->text());
+}
+
+// The order a stay's comment form is for, which no row shows: the one the member's comment list pages
+// the stand-in logged give the hotel and the check-in day the form shows (none judged when they give
+// none or several).
+std::optional<std::string> commentOrderOf(const std::string& hotel, const std::string& checkIn,
+                                          const SentAsShownInvariant::Requests& requests) {
+    if (!requests || hotel.empty())
+        return std::nullopt;
+    std::vector<std::string> ids;
+    for (const booking::LoggedRequest& page : requests(WirePaths::kCommentList)) {
+        const nlohmann::json reply = nlohmann::json::parse(page.replyBody, nullptr, false);
+        if (!reply.is_object() || !reply.contains("result") || !reply["result"].is_object() ||
+            !reply["result"].contains("lists") || !reply["result"]["lists"].is_array())
+            continue;
+        for (const nlohmann::json& entry : reply["result"]["lists"])
+            if (textAt(entry, "hotelname") == hotel &&
+                (checkIn.empty() || textAt(entry, "rztm1") == checkIn) && entry.contains("orderid"))
+                ids.push_back(idText(entry["orderid"]));
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.size() != 1 || ids.front().empty())
+        return std::nullopt;
+    return ids.front();
+}
+
+// The order number an order's detail shows beside its caption; none when that row is not on show.
+std::optional<std::string> orderIdOnShow(ui::View& root) {
+    const std::string caption = "订单ID：";
+    for (const std::string& text : ui::test::visibleTexts(root))
+        if (text.rfind(caption, 0) == 0 && text.size() > caption.size())
+            return text.substr(caption.size());
+    return std::nullopt;
+}
+
+// The ids ("id") the order list's pages and the order reads the stand-in logged give the record of
+// order `orderid` (a record that names none left out).
+std::vector<std::string> recordIdsOfOrder(const std::string& orderid,
+                                          const SentAsShownInvariant::Requests& requests) {
+    std::vector<std::string> ids;
+    if (!requests)
+        return ids;
+    const auto take = [&](const nlohmann::json& record) {
+        if (record.is_object() && record.contains("orderid") && idText(record["orderid"]) == orderid &&
+            record.contains("id"))
+            ids.push_back(idText(record["id"]));
+    };
+    for (const booking::LoggedRequest& page : requests(WirePaths::kOrderList)) {
+        const nlohmann::json reply = nlohmann::json::parse(page.replyBody, nullptr, false);
+        if (reply.is_object() && reply.contains("result") && reply["result"].is_object() &&
+            reply["result"].contains("orders") && reply["result"]["orders"].is_array())
+            for (const nlohmann::json& record : reply["result"]["orders"])
+                take(record);
+    }
+    for (const booking::LoggedRequest& read : requests(WirePaths::kOrderRead)) {
+        const nlohmann::json reply = nlohmann::json::parse(read.replyBody, nullptr, false);
+        if (reply.is_object() && reply.contains("result"))
+            take(reply["result"]);
+    }
+    return ids;
+}
+
 } // namespace
 
-std::vector<FormShown> SentAsShownInvariant::formsOnShow() {
-    const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
-    if (!screen || !screen->isViewLoaded())
-        return {};
-    ui::View& root = *screen->view();
+template <typename Screen> Screen* screenOf(const SentAsShownInvariant::OnShow& onShow) {
+    return onShow.screen.isViewLoaded() ? dynamic_cast<Screen*>(&onShow.screen) : nullptr;
+}
+
+std::vector<FormShown> SentAsShownInvariant::registerForm(const OnShow& onShow) {
     using K = FieldKind;
-    if (dynamic_cast<AddPeopleViewController*>(screen.get()))
-        return {{AddPeopleViewController::kOutcomes.path,
-                 typedFields(root, {{K::Name, "name"}, {K::Mobile, "mobile"}}),
-                 {}}};
-    if (dynamic_cast<ModifPeopleViewController*>(screen.get()))
-        return {{ModifPeopleViewController::kOutcomes.path,
-                 typedFields(root, {{K::Name, "newname"}, {K::Mobile, "mobile"}}),
-                 {}}};
-    if (auto* picker = dynamic_cast<CustomerViewController*>(screen.get()))
-        return pickerShown(*picker);
-    if (dynamic_cast<RegisterViewController*>(screen.get()))
-        return {{RegisterViewController::kOutcomes.path,
-                 typedFields(root, {{K::Mobile, "mobile"},
-                                    {K::MemberMobile, "mobile"},
-                                    {K::Password, "password"},
-                                    {K::Password, "repassword"}}),
-                 {}}};
-    if (dynamic_cast<ChoosePassViewController*>(screen.get()))
-        return {{ChoosePassViewController::kCodeOutcomes.path,
-                 typedFields(root, {{K::Mobile, "mobile"}, {K::MemberMobile, "mobile"}}),
-                 {}},
-                {ChoosePassViewController::kResetOutcomes.path,
-                 typedFields(root, {{K::Mobile, "mobile"},
-                                    {K::MemberMobile, "mobile"},
-                                    {K::Code, "verifyCode"},
-                                    {K::Password, "password"},
-                                    {K::Password, "repassword"}}),
-                 {}}};
-    if (auto* feedback = dynamic_cast<FeedBackViewController*>(screen.get())) {
-        // (Its words go escaped once more than the wire escapes them, the mobile too.)
-        FormShown form{
-            FeedBackViewController::kOutcomes.path, typedFields(root, {{K::Mobile, "mobile"}}), {}};
-        for (Shown& field : form.fields)
-            field.reading = Reading::kEscaped;
-        form.fields.push_back({"反馈内容", "content", feedback->contentText().text(), Reading::kEscaped});
-        return {form};
+    if (!screenOf<RegisterViewController>(onShow))
+        return {};
+    return {{RegisterViewController::kOutcomes.path,
+             typedFields(*onShow.screen.view(), {{K::Mobile, "mobile"},
+                                                 {K::MemberMobile, "mobile"},
+                                                 {K::Password, "password"},
+                                                 {K::Password, "repassword"}}),
+             {}}};
+}
+
+std::vector<FormShown> SentAsShownInvariant::pickerAdd(const OnShow& onShow) {
+    CustomerViewController* picker = screenOf<CustomerViewController>(onShow);
+    if (!picker)
+        return {};
+    if (ui::TextField* name = picker->customerLabel(); name && shownOnScreen(*name))
+        return {{CustomerViewController::kAddOutcomes.path, {{"姓名", "name", name->text()}}, {}}};
+    return {};
+}
+
+std::vector<FormShown> SentAsShownInvariant::pickerRename(const OnShow& onShow) {
+    CustomerViewController* picker = screenOf<CustomerViewController>(onShow);
+    if (!picker)
+        return {};
+    for (const auto& cell : ui::test::findViews<CustomerCell>(picker->customerTableView())) {
+        if (!cell->valueTextField().isEnabled() || !shownOnScreen(cell->valueTextField()))
+            continue;
+        FormShown rename{CustomerViewController::kModifyOutcomes.path, {}, {}};
+        rename.fields.push_back({"姓名 (the row being renamed)", "newname", cell->valueTextField().text()});
+        const std::string phone = cell->phoneLabel().text();
+        if (!phone.empty() && shownOnScreen(cell->phoneLabel()))
+            rename.fields.push_back({"the row's phone", "mobile", phone});
+        // The guest renamed: the row's place among the guests, as the name it showed before the
+        // edit is gone from it, is told by its phone alone when no other guest has that phone.
+        if (std::optional<Shown> id = guestIdOfRow({}, phone, onShow.requests, "the row being renamed"))
+            rename.fields.push_back(*id);
+        return {rename};
     }
-    if (dynamic_cast<AssureForm2ViewController*>(screen.get())) {
+    return {};
+}
+
+std::vector<FormShown> SentAsShownInvariant::pickerDelete(const OnShow& onShow) {
+    CustomerViewController* picker = screenOf<CustomerViewController>(onShow);
+    if (!picker)
+        return {};
+    const std::optional<ui::IndexPath> swiped = picker->customerTableView().deleteConfirmationRow();
+    if (!swiped)
+        return {};
+    for (const auto& cell : ui::test::findViews<CustomerCell>(picker->customerTableView())) {
+        if (picker->customerTableView().indexPathForCell(*cell) != swiped)
+            continue;
+        if (std::optional<Shown> id = guestIdOfRow(cell->valueTextField().text(), cell->phoneLabel().text(),
+                                                   onShow.requests, "the row swiped"))
+            return {{CustomerViewController::kDeleteOutcomes.path, {*id}, {}}};
+    }
+    return {};
+}
+
+std::vector<FormShown> SentAsShownInvariant::guestEditForm(const OnShow& onShow) {
+    using K = FieldKind;
+    if (!screenOf<ModifPeopleViewController>(onShow))
+        return {};
+    FormShown form{ModifPeopleViewController::kOutcomes.path,
+                   typedFields(*onShow.screen.view(), {{K::Name, "newname"}, {K::Mobile, "mobile"}}),
+                   {}};
+    // The guest changed: the one the row whose edit button opened the form showed.
+    for (const OpenedFrom& opened : onShow.opened)
+        if (opened.form.lock().get() == &onShow.screen)
+            if (std::optional<Shown> id = guestIdOfRow(opened.name, opened.phone, onShow.requests,
+                                                       "the row whose edit button opened the form"))
+                form.fields.push_back(*id);
+    return {form};
+}
+
+std::vector<FormShown> SentAsShownInvariant::guestAddForm(const OnShow& onShow) {
+    using K = FieldKind;
+    if (!screenOf<AddPeopleViewController>(onShow))
+        return {};
+    return {{AddPeopleViewController::kOutcomes.path,
+             typedFields(*onShow.screen.view(), {{K::Name, "name"}, {K::Mobile, "mobile"}}),
+             {}}};
+}
+
+std::vector<FormShown> SentAsShownInvariant::userCentreDelete(const OnShow& onShow) {
+    if (!screenOf<MyChangZhuPeopleViewController>(onShow))
+        return {};
+    // The delete button the step presses, as the step finds it (the front-most one on show), and the
+    // name and phone its row shows beside it.
+    const auto row = guestRowPressed(onShow.line, "btn1Action:");
+    if (!row)
+        return {};
+    if (std::optional<Shown> id = guestIdOfRow(row->first, row->second, onShow.requests, "the row pressed"))
+        return {{MyChangZhuPeopleViewController::kDeleteOutcomes.path, {*id}, {}}};
+    return {};
+}
+
+std::vector<FormShown> SentAsShownInvariant::resetCodeForm(const OnShow& onShow) {
+    using K = FieldKind;
+    if (!screenOf<ChoosePassViewController>(onShow))
+        return {};
+    return {{ChoosePassViewController::kCodeOutcomes.path,
+             typedFields(*onShow.screen.view(), {{K::Mobile, "mobile"}, {K::MemberMobile, "mobile"}}),
+             {}}};
+}
+
+std::vector<FormShown> SentAsShownInvariant::resetForm(const OnShow& onShow) {
+    using K = FieldKind;
+    if (!screenOf<ChoosePassViewController>(onShow))
+        return {};
+    return {{ChoosePassViewController::kResetOutcomes.path,
+             typedFields(*onShow.screen.view(), {{K::Mobile, "mobile"},
+                                                 {K::MemberMobile, "mobile"},
+                                                 {K::Code, "verifyCode"},
+                                                 {K::Password, "password"},
+                                                 {K::Password, "repassword"}}),
+             {}}};
+}
+
+std::vector<FormShown> SentAsShownInvariant::feedbackForm(const OnShow& onShow) {
+    using K = FieldKind;
+    FeedBackViewController* feedback = screenOf<FeedBackViewController>(onShow);
+    if (!feedback)
+        return {};
+    // (Its words go escaped once more than the wire escapes them, the mobile too.)
+    FormShown form{FeedBackViewController::kOutcomes.path,
+                   typedFields(*onShow.screen.view(), {{K::Mobile, "mobile"}}),
+                   {}};
+    for (Shown& field : form.fields)
+        field.reading = Reading::kEscaped;
+    form.fields.push_back({"反馈内容", "content", feedback->contentText().text(), Reading::kEscaped});
+    return {form};
+}
+
+std::vector<FormShown> SentAsShownInvariant::guaranteeForms(const OnShow& onShow) {
+    using K = FieldKind;
+    ui::View& root = *onShow.screen.view();
+    if (screenOf<AssureForm2ViewController>(onShow)) {
         FormShown form{WirePaths::kBooking, typedFields(root, {{K::CardTail, "last_four"}}), {}};
         // (The saved card's 后四位 goes as typed, any length: the service checks it.)
         for (Shown& field : form.fields)
@@ -300,7 +529,7 @@ std::vector<FormShown> SentAsShownInvariant::formsOnShow() {
         addGuaranteeRows(root, form.fields, false);
         return {form};
     }
-    if (dynamic_cast<AssureForm1ViewController*>(screen.get())) {
+    if (screenOf<AssureForm1ViewController>(onShow)) {
         FormShown form{WirePaths::kBooking,
                        typedFields(root, {{K::CardNumber, "pucardno"},
                                           {K::Cvv2, "pucode"},
@@ -310,11 +539,90 @@ std::vector<FormShown> SentAsShownInvariant::formsOnShow() {
         addGuaranteeRows(root, form.fields, true);
         return {form};
     }
-    if (dynamic_cast<MyCommentFormViewController*>(screen.get()))
-        return {{MyCommentFormViewController::kOutcomes.path, commentShown(root), {}}};
-    if (auto* photos = dynamic_cast<PUFirstViewController*>(screen.get()))
+    return {};
+}
+
+std::vector<FormShown> SentAsShownInvariant::commentForm(const OnShow& onShow) {
+    MyCommentFormViewController* comment = screenOf<MyCommentFormViewController>(onShow);
+    if (!comment)
+        return {};
+    FormShown form{MyCommentFormViewController::kOutcomes.path, commentShown(*onShow.screen.view()), {}};
+    // The stay it is for, which no row shows: its hotel and check-in day found in the comment list.
+    const std::string hotel =
+        shownOnScreen(comment->titleLabel()) ? comment->titleLabel().text() : std::string();
+    std::string checkIn;
+    for (const Shown& field : form.fields)
+        if (field.param == "tm1")
+            checkIn = field.value;
+    if (const std::optional<std::string> order = commentOrderOf(hotel, checkIn, onShow.requests))
+        form.fields.insert(form.fields.begin(), {"the stay of " + hotel + " " + checkIn + " (order " +
+                                                     *order + " in the comment list)",
+                                                 "orderid", *order, Reading::kEntryId});
+    return {form};
+}
+
+std::vector<FormShown> SentAsShownInvariant::photoTiles(const OnShow& onShow) {
+    if (PUFirstViewController* photos = screenOf<PUFirstViewController>(onShow))
         return {photosShown(*photos)};
     return {};
+}
+
+std::vector<FormShown> SentAsShownInvariant::orderDetailCancel(const OnShow& onShow) {
+    if (!screenOf<OrderDetailsViewController>(onShow))
+        return {};
+    if (const std::optional<std::string> id = orderIdOnShow(*onShow.screen.view()))
+        return {{OrderDetailsViewController::kCancelOutcomes.path, {{"订单ID", "orderid", *id}}, {}}};
+    return {};
+}
+
+std::vector<FormShown> SentAsShownInvariant::orderDetailPass(const OnShow& onShow) {
+    if (!screenOf<OrderDetailsViewController>(onShow))
+        return {};
+    // The pass is asked for by the id ("id") of the order's record, which no row shows: the one the
+    // list pages and order reads give the order whose number is on show (none judged when they give
+    // none, or several).
+    const std::optional<std::string> shown = orderIdOnShow(*onShow.screen.view());
+    if (!shown)
+        return {};
+    std::vector<std::string> ids = recordIdsOfOrder(*shown, onShow.requests);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.size() != 1 || ids.front().empty())
+        return {};
+    return {{WirePaths::kPass,
+             {{"订单ID " + *shown + " (its record's id " + ids.front() + ")", "orderid", ids.front(),
+               Reading::kEntryId}},
+             {}}};
+}
+
+std::vector<FormShown> SentAsShownInvariant::formsOnShow(const std::string& line, const Requests& requests,
+                                                         const std::vector<OpenedFrom>& opened) {
+    const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
+    if (!screen || !screen->isViewLoaded())
+        return {};
+    const OnShow onShow{*screen, line, requests, opened};
+    std::vector<FormShown> forms;
+    const auto read = [&](Reader reader) {
+        if (!reader)
+            return;
+        for (FormShown& form : reader(onShow))
+            forms.push_back(std::move(form));
+    };
+    for (const ChangeTable& change : ChangeTables::all())
+        read(change.sentAsShown);
+    for (const EntryRead& entry : ChangeTables::entryReads())
+        read(entry.sentAsShown);
+    return forms;
+}
+
+std::optional<std::string>
+SentAsShownInvariant::uncoveredChange(const std::vector<std::string>& changesSent) {
+    for (const std::string& path : changesSent)
+        if (!ChangeTables::covers(path))
+            return "the app sent " + path +
+                   " as a change, and no entry of the explorer's list of changes (ChangeTables) covers it: "
+                   "nothing holds what it sends to the screen, nor what the screen tells of it";
+    return std::nullopt;
 }
 
 std::optional<std::string> SentAsShownInvariant::differs(const FormShown& form,
@@ -366,6 +674,11 @@ std::optional<std::string> SentAsShownInvariant::differs(const FormShown& form,
             if (value != field.value)
                 return broken(field.value + " faces", quoted(value));
             break;
+        case Reading::kEntryId:
+            if (value != field.value)
+                return "the screen showed " + field.field + " and " + sent + " sent " + field.param + "=" +
+                       quoted(value);
+            break;
         }
     }
     if (!form.photoCategories.empty() && !request.files.empty()) {
@@ -392,8 +705,12 @@ std::optional<std::string> SentAsShownInvariant::differs(const FormShown& form,
     return std::nullopt;
 }
 
-void SentAsShownInvariant::beforeStep() {
-    m_shown = formsOnShow();
+void SentAsShownInvariant::beforeStep(const std::string& line) {
+    std::erase_if(m_opened, [](const OpenedFrom& opened) { return opened.form.expired(); });
+    m_shown = formsOnShow(line, m_requests, m_opened);
+    m_editPressed.reset();
+    if (std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(kit::visibleScreen()))
+        m_editPressed = guestRowPressed(line, "btn0Action:");
     m_loggedUpTo.clear();
     if (!m_requests)
         return;
@@ -404,8 +721,15 @@ void SentAsShownInvariant::beforeStep() {
 }
 
 std::optional<std::string> SentAsShownInvariant::afterStep() {
+    if (m_editPressed)
+        if (const std::shared_ptr<ui::ViewController> form = kit::visibleScreen();
+            std::dynamic_pointer_cast<ModifPeopleViewController>(form))
+            m_opened.push_back({form, m_editPressed->first, m_editPressed->second});
+    m_editPressed.reset();
     if (!m_requests)
         return std::nullopt;
+    if (std::optional<std::string> gap = uncoveredChange(ServiceBase::changesSent()))
+        return gap;
     for (const FormShown& form : m_shown) {
         const std::size_t before = m_loggedUpTo[form.path];
         for (const booking::LoggedRequest& request : m_requests(form.path)) {

@@ -5,9 +5,14 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace ui {
+class ViewController;
+}
 
 namespace lirvo::explorer {
 
@@ -20,6 +25,11 @@ namespace lirvo::explorer {
 // Secrets the stand-in's log masks (a card number past its last four, a security code, an identity
 // number, a reset code) are compared in their masked form, and through the stand-in's own
 // comparison of the value it took (`booking::LoggedRequest::sentSecret`).
+// An id no row shows (a guest's, an order's) is the id of the entry at the pressed row's place: the
+// row's shown fields found in the list reply the stand-in logged, read here on its own terms; the
+// order a cancel or a pass download names is the 订单ID on show. Each changing call's reader is named
+// by its entry of `ChangeTables`, and a request of a path the app marked as a change that no entry
+// there covers breaks as a gap of this check.
 class SentAsShownInvariant final {
 public:
     using Requests = std::function<std::vector<booking::LoggedRequest>(const std::string& path)>;
@@ -34,6 +44,7 @@ public:
         kExpiryYear,  // "YYYY-M" on show: its year sent
         kExpiryMonth, // its month sent (two digits or one, the same number)
         kFaces,       // a row of faces: the number of faces lit sent
+        kEntryId,     // an id no row shows: the id the list reply gives the entry the pressed row shows
     };
     // One value a form shows and the parameter that carries it.
     struct Shown {
@@ -51,20 +62,62 @@ public:
         // by their categories).
         std::multimap<std::string, std::pair<std::string, std::string>> photoCategories;
     };
-    // The calls the form on show sends and what it shows for each; none off such a form.
-    static std::vector<FormShown> formsOnShow();
+    // What a reader of a form sees: the screen on show, the step about to be taken on it, and the
+    // stand-in's log (the list replies an id is mapped through).
+    // A guest's edit form, and the name and phone the row whose edit button opened it showed.
+    struct OpenedFrom {
+        std::weak_ptr<ui::ViewController> form;
+        std::string name;
+        std::string phone;
+    };
+    struct OnShow {
+        ui::ViewController& screen;
+        const std::string& line;
+        const Requests& requests;
+        const std::vector<OpenedFrom>& opened;
+    };
+    // What the screen on show sends with one call (nothing off that call's screens).
+    using Reader = std::vector<FormShown> (*)(const OnShow& onShow);
+    // The readers, each of one call's screens (`ChangeTables` names each call's).
+    static std::vector<FormShown> registerForm(const OnShow& onShow);
+    static std::vector<FormShown> pickerAdd(const OnShow& onShow);
+    static std::vector<FormShown> pickerRename(const OnShow& onShow);
+    static std::vector<FormShown> pickerDelete(const OnShow& onShow);
+    static std::vector<FormShown> guestEditForm(const OnShow& onShow);
+    static std::vector<FormShown> guestAddForm(const OnShow& onShow);
+    static std::vector<FormShown> userCentreDelete(const OnShow& onShow);
+    static std::vector<FormShown> resetCodeForm(const OnShow& onShow);
+    static std::vector<FormShown> resetForm(const OnShow& onShow);
+    static std::vector<FormShown> feedbackForm(const OnShow& onShow);
+    static std::vector<FormShown> guaranteeForms(const OnShow& onShow);
+    static std::vector<FormShown> commentForm(const OnShow& onShow);
+    static std::vector<FormShown> photoTiles(const OnShow& onShow);
+    static std::vector<FormShown> orderDetailCancel(const OnShow& onShow);
+    static std::vector<FormShown> orderDetailPass(const OnShow& onShow);
+
+    // The calls the form on show sends and what it shows for each; none off such a form. `line` is
+    // the step about to be taken (the pressed row of a delete).
+    static std::vector<FormShown> formsOnShow(const std::string& line = {}, const Requests& requests = {},
+                                              const std::vector<OpenedFrom>& opened = {});
     // How `request` differs from what the form showed, if it does.
     static std::optional<std::string> differs(const FormShown& form, const booking::LoggedRequest& request);
 
     // Before a step: what the form on show holds, and how far the log went.
-    void beforeStep();
+    void beforeStep(const std::string& line = {});
     // After a step: the first request it sent that carries another value than its form showed.
     std::optional<std::string> afterStep();
+
+    // A request of a path the app marked as a change that no entry of `ChangeTables` covers, named.
+    static std::optional<std::string> uncoveredChange(const std::vector<std::string>& changesSent);
 
 private:
     Requests m_requests;
     std::vector<FormShown> m_shown;
     std::map<std::string, std::size_t> m_loggedUpTo;
+    // The guest edit forms opened in the walk, by the row each was opened from; and the row whose edit
+    // button the step presses.
+    std::vector<OpenedFrom> m_opened;
+    std::optional<std::pair<std::string, std::string>> m_editPressed;
 };
 
 } // namespace lirvo::explorer

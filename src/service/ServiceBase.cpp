@@ -11,6 +11,7 @@
 #include "service/Constants.h"
 #include "ui/AlertView.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace lirvo {
@@ -166,6 +167,7 @@ void ServiceBase::sendGet() {
     request->setTimeOutSeconds(kGetTimeOutSeconds);
     if (m_callChangesState)
         request->setAllowsResend(false);
+    noteChangeSent(*request);
 
     if (HTTPRequest::isNetworkInUse()) {
         startRequestTimer();
@@ -229,7 +231,28 @@ void ServiceBase::sendPost() {
     m_current->changesState = m_callChangesState;
     m_current->outcomes = m_callOutcomes;
     m_current->sent = true;
+    noteChangeSent(*request);
     request->startAsynchronous();
+}
+
+namespace {
+std::vector<std::string>& changesSentSoFar() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+} // namespace
+
+const std::vector<std::string>& ServiceBase::changesSent() {
+    return changesSentSoFar();
+}
+
+void ServiceBase::noteChangeSent(const FormDataRequest& request) const {
+    if (!m_callChangesState || !m_callOutcomes)
+        return;
+    const std::optional<core::Url> url = request.url();
+    std::vector<std::string>& paths = changesSentSoFar();
+    if (url && std::find(paths.begin(), paths.end(), url->path()) == paths.end())
+        paths.push_back(url->path());
 }
 
 // ===================================================================

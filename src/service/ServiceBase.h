@@ -97,6 +97,11 @@ public:
     // handleState of a service whose failures stay silent.
     static constexpr int kSilentFailuresState = 1;
 
+    // The paths of the calls sent in this process that change the service and whose outcome a
+    // screen waits on, each once, in the order first sent (main thread): what a walk over the app
+    // holds to the list of changes it checks.
+    static const std::vector<std::string>& changesSent();
+
     // A reply that reached the client but carries nothing to parse. The
     // codes lie outside the HTTP engine's (1 to 11), so a screen that reads
     // 1 as "connection failed" and 2 as "time-out" by the code alone never
@@ -314,6 +319,8 @@ private:
     // new call meanwhile).
     void withCallState(int state, const std::function<void()>& report);
     void showAlert(const std::string& message);
+    // Notes the path of `request`, sent as a change a screen waits on, in changesSent.
+    void noteChangeSent(const FormDataRequest& request) const;
 
     const int m_handle;
     int m_handleState{0};

@@ -794,6 +794,91 @@ TEST_F(ExplorerChecksTest, AHeldDownloadsPassIsAskedForUntilItIsLetGo) {
     EXPECT_EQ(kit::visibleScreenName(), "PKAddPassesViewController") << kit::dump();
 }
 
+// A change sends the entry on show: a cancel and a pass download the order whose number the detail
+// shows (the pass by that order's record id, as the list gave it), a guest's delete the id the list
+// reply gives the guest its pressed row shows. A screen showing another entry than the one its
+// call names breaks "sent-as-shown"; a cancel told done over the detail of another order than the one
+// it named breaks "outcome".
+TEST_F(ExplorerChecksTest, AChangeSendsTheEntryTheScreenShows) {
+    toMembersPage();
+    walk({"tap \"酒店订单\"", "tap \"霁月酒店(云溪松涛店)\"", "back", "tap \"小憩之家(霁川长汀店)\""});
+    const std::string shown = "订单ID：13030150010";
+    const std::string other = "订单ID：13030150009";
+    ASSERT_EQ(ui::test::findVisibleViewsWithText(shown).size(), 1u) << kit::dump();
+    {
+        SCOPED_TRACE("a pass download of the order on show holds, of another order breaks");
+        relabel(shown, other)();
+        const auto broken = step("tap \"[img: detail_tab_160_94_0]\"");
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "sent-as-shown") << broken->detail;
+        EXPECT_NE(broken->detail.find("its record's id 1076"), std::string::npos) << broken->detail;
+        if (kit::visibleScreenName() == "PKAddPassesViewController")
+            walk({"tap \"取消\""});
+        dismissAlert();
+        relabel(other, shown)();
+    }
+    {
+        SCOPED_TRACE("a cancel of another order than the one on show breaks");
+        relabel(shown, other)();
+        const auto broken = step("tap \"取消订单\"");
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "sent-as-shown") << broken->detail;
+        EXPECT_NE(broken->detail.find("orderid=\"13030150010\""), std::string::npos) << broken->detail;
+        dismissAlert();
+    }
+    walk({"back", "tap \"霁月酒店(云溪松涛店)\""});
+    {
+        SCOPED_TRACE("「订单已取消」 over the detail of another order than the cancel named breaks");
+        const auto broken = step("tap \"取消订单\"", relabel("订单ID：13030150009", shown));
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "outcome") << broken->detail;
+        EXPECT_NE(broken->detail.find("named order 13030150009"), std::string::npos) << broken->detail;
+    }
+    dismissAlert();
+    walk({"back", "back", "tap \"常用入住人\""});
+    ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController") << kit::dump();
+    {
+        SCOPED_TRACE("an edit form opened from a row showing another guest sends that guest's id");
+        // (The step presses the front-most edit button: the last row's, 王芳's.)
+        relabel("王芳", "李明")();
+        relabel("10098765401", "10098765400")();
+        walk({"tap [btn0Action:]", "tap \"王芳\"", "clear", "type \"王芳华\""});
+        ASSERT_EQ(kit::visibleScreenName(), "ModifPeopleViewController") << kit::dump();
+        const auto broken = step("tap [submit]");
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "sent-as-shown") << broken->detail;
+        EXPECT_NE(broken->detail.find("李明 10098765400"), std::string::npos) << broken->detail;
+    }
+    dismissAlert();
+    ASSERT_EQ(kit::visibleScreenName(), "MyChangZhuPeopleViewController") << kit::dump();
+    {
+        SCOPED_TRACE("a delete from a row showing another guest breaks");
+        relabel("王芳华", "李明")();
+        relabel("10098765401", "10098765400")();
+        const auto broken = step("tap [btn1Action:]");
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "sent-as-shown") << broken->detail;
+        EXPECT_NE(broken->detail.find("李明 10098765400"), std::string::npos) << broken->detail;
+    }
+    dismissAlert();
+    walk({"back"});
+    ASSERT_EQ(kit::visibleScreenName(), "UserInfoViewController") << kit::dump();
+    walk({"tap [btn00Action]", "tap \"入住：2013-02-04\""});
+    ASSERT_EQ(kit::visibleScreenName(), "MyCommentFormViewController") << kit::dump();
+    {
+        SCOPED_TRACE("a comment for another stay than the one its form shows breaks");
+        relabel("澜庭酒店(北京揽月店)", "如归连锁(北京暮雪店)")();
+        relabel("入住：2013-02-04", "入住：2013-02-03")();
+        walk({"tap [checkoutButton:]", "tap \"6\"", "tap-at 230 196", "tap-at 230 225", "tap-at 193 254",
+              "tap-at 267 283", "tap \"中评\"", "tap-at 150 380",
+              "type \"房间干净，早餐品种丰富，下次还来\""});
+        const auto broken = step("tap [submitCommont]");
+        ASSERT_TRUE(broken) << kit::dump();
+        EXPECT_EQ(broken->invariant, "sent-as-shown") << broken->detail;
+        EXPECT_NE(broken->detail.find("sent orderid="), std::string::npos) << broken->detail;
+    }
+}
+
 // An order cancelled from its detail shows the state the cancel's answer named, and the read's cash
 // back (返), at every step it is on show.
 TEST_F(ExplorerChecksTest, ACancelledDetailShowsTheStateItsCancelsAnswerNamed) {
