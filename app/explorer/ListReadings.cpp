@@ -1,24 +1,33 @@
 #include "explorer/ListReadings.h"
 
 #include "explorer/StrictAmount.h"
+#include "review/CameraHotelListViewController.h"
+#include "review/MyBadgeView.h"
 #include "review/MyCommentListCell.h"
 #include "review/MyCommentListViewController.h"
+#include "review/MyPhotoHotelListViewController.h"
+#include "review/MyPhotoWallViewController.h"
+#include "review/PhotoListCell.h"
+#include "review/PhotoWallCell.h"
 #include "search/HotelListViewCell.h"
 #include "search/MyLocationView.h"
 #include "search/MyStoreViewController.h"
 #include "shell/MyBackView.h"
 #include "shell/MyPriceView.h"
 #include "shell/MyStatusView.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
 #include "uitest/ViewTree.h"
+#include "user/AppRecommendViewController.h"
 #include "user/CustomerCell.h"
 #include "user/CustomerViewController.h"
 #include "user/HotelOrderCell.h"
 #include "user/HotelOrderHistoryViewController.h"
 #include "user/MyChangZhuPeopleViewController.h"
+#include "user/NotificationViewController.h"
 
 #include <nlohmann/json.hpp>
 
@@ -182,6 +191,140 @@ std::optional<ShownList> favouriteRows(ui::ViewController& screen) {
     return shown;
 }
 
+// The camera tab's stays that may still take photos: the hotel over the room.
+std::optional<ShownList> cameraStays(ui::ViewController& screen) {
+    auto* list = dynamic_cast<CameraHotelListViewController*>(&screen);
+    if (!list || !list->tableView())
+        return std::nullopt;
+    ui::TableView& table = *list->tableView();
+    ShownList shown;
+    shown.count = rowsIn(table);
+    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
+        const std::shared_ptr<ui::TableViewCell> cell = table.cellForRowAtIndexPath(path);
+        if (!cell || path.row < 0 || path.row >= shown.count)
+            continue;
+        std::vector<std::shared_ptr<ui::Label>> labels = ui::test::findViews<ui::Label>(*cell);
+        std::erase_if(labels, [](const auto& label) { return label->isHidden(); });
+        std::stable_sort(labels.begin(), labels.end(),
+                         [](const auto& a, const auto& b) { return a->frame().y() < b->frame().y(); });
+        ShownRow& row = shown.visible[path.row];
+        row[f::kHotel] = labels.size() > 0 ? labels[0]->text() : "";
+        row[f::kRoom] = labels.size() > 1 ? labels[1]->text() : "";
+        for (std::size_t i = 2; i < labels.size(); ++i)
+            row["label " + std::to_string(i + 1)] = labels[i]->text();
+    }
+    return shown;
+}
+
+// The hotels of the member's photo albums: the hotel, the last upload's time and the photo count.
+std::optional<ShownList> photoHotels(ui::ViewController& screen) {
+    auto* list = dynamic_cast<MyPhotoHotelListViewController*>(&screen);
+    if (!list || !list->listTableView())
+        return std::nullopt;
+    ui::TableView& table = *list->listTableView();
+    ShownList shown;
+    shown.count = rowsIn(table);
+    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
+        const auto cell = std::dynamic_pointer_cast<PhotoListCell>(table.cellForRowAtIndexPath(path));
+        if (!cell || path.row < 0 || path.row >= shown.count)
+            continue;
+        ShownRow& row = shown.visible[path.row];
+        row[f::kHotel] = shownText(cell->titleLabel());
+        row[f::kTime] = shownText(cell->dateLabel());
+        row[f::kCount] = cell->badgeView().isHidden() ? "" : shownText(cell->badgeView().textLabel());
+    }
+    return shown;
+}
+
+// The message centre's activities tab (its messages tab lists the push messages the phone stored):
+// each activity's name over its start.
+std::optional<ShownList> activities(ui::ViewController& screen) {
+    auto* centre = dynamic_cast<NotificationViewController*>(&screen);
+    if (!centre || !centre->tableView() || centre->operationLevel() != 1)
+        return std::nullopt;
+    ui::TableView& table = *centre->tableView();
+    ShownList shown;
+    shown.count = rowsIn(table);
+    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
+        const std::shared_ptr<ui::TableViewCell> cell = table.cellForRowAtIndexPath(path);
+        if (!cell || path.row < 0 || path.row >= shown.count)
+            continue;
+        const auto title = std::dynamic_pointer_cast<ui::Label>(
+            cell->contentView().viewWithTag(NotificationViewController::kTitleTag));
+        const auto subtitle = std::dynamic_pointer_cast<ui::Label>(
+            cell->contentView().viewWithTag(NotificationViewController::kSubtitleTag));
+        ShownRow& row = shown.visible[path.row];
+        row[f::kName] = title ? shownText(*title) : "";
+        row[f::kTime] = subtitle ? shownText(*subtitle) : "";
+    }
+    return shown;
+}
+
+// The recommended apps: each app's name over its description (its download button aside).
+std::optional<ShownList> recommendedApps(ui::ViewController& screen) {
+    auto* list = dynamic_cast<AppRecommendViewController*>(&screen);
+    if (!list || !list->tableView())
+        return std::nullopt;
+    ui::TableView& table = *list->tableView();
+    ShownList shown;
+    shown.count = rowsIn(table);
+    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
+        const std::shared_ptr<ui::TableViewCell> cell = table.cellForRowAtIndexPath(path);
+        if (!cell || path.row < 0 || path.row >= shown.count)
+            continue;
+        std::vector<std::shared_ptr<ui::Label>> labels;
+        for (const auto& view : cell->contentView().subviews())
+            if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && !label->isHidden())
+                labels.push_back(label);
+        std::stable_sort(labels.begin(), labels.end(),
+                         [](const auto& a, const auto& b) { return a->frame().y() < b->frame().y(); });
+        ShownRow& row = shown.visible[path.row];
+        row[f::kName] = labels.size() > 0 ? labels[0]->text() : "";
+        row[f::kNote] = labels.size() > 1 ? labels[1]->text() : "";
+        for (std::size_t i = 2; i < labels.size(); ++i)
+            row["label " + std::to_string(i + 1)] = labels[i]->text();
+    }
+    return shown;
+}
+
+// One hotel's photo wall: each stay's room, its check-in's month and day, how many photos it shows
+// and each photo's review badge ("passed", "waiting", "refused", by its picture).
+std::optional<ShownList> photoWall(ui::ViewController& screen) {
+    auto* wall = dynamic_cast<MyPhotoWallViewController*>(&screen);
+    if (!wall || !wall->photoWallTableView())
+        return std::nullopt;
+    ui::TableView& table = *wall->photoWallTableView();
+    ShownList shown;
+    shown.count = rowsIn(table);
+    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
+        const auto cell = std::dynamic_pointer_cast<PhotoWallCell>(table.cellForRowAtIndexPath(path));
+        if (!cell || path.row < 0 || path.row >= shown.count)
+            continue;
+        ShownRow& row = shown.visible[path.row];
+        row[f::kRoom] = shownText(cell->titleLabel());
+        row[f::kTime] = shownText(cell->monthLabel()) + shownText(cell->dayLabel());
+        std::vector<std::pair<int, std::string>> badges;
+        for (const auto& view : cell->containerView().subviews()) {
+            const auto badge = std::dynamic_pointer_cast<ui::ImageView>(view);
+            if (!badge || badge->isHidden() || badge->tag() < MyPhotoWallViewController::kBadgeTagBase)
+                continue;
+            const std::string picture = badge->image() ? badge->image()->name() : "";
+            badges.emplace_back(badge->tag(),
+                                picture == MyPhotoWallViewController::badgeImageName(1)    ? "passed"
+                                : picture == MyPhotoWallViewController::badgeImageName(0)  ? "waiting"
+                                : picture == MyPhotoWallViewController::badgeImageName(-1) ? "refused"
+                                                                                           : picture);
+        }
+        std::sort(badges.begin(), badges.end());
+        std::string reviews;
+        for (const auto& [tag, review] : badges)
+            reviews += (reviews.empty() ? "" : " ") + review;
+        row[f::kCount] = std::to_string(badges.size());
+        row[f::kState] = reviews;
+    }
+    return shown;
+}
+
 constexpr const char* kSearchSide = "read by the search side's checks";
 constexpr const char* kForm = "a form: what it sends is held by the sent-as-shown and outcome checks";
 
@@ -192,6 +335,12 @@ constexpr ListReading kReadings[] = {
     {"CustomerViewController", "ListStateInvariant", pickerGuests, {}},
     {"MyCommentListViewController", "CommentListInvariant", commentRows, {}},
     {"MyStoreViewController", "FavouritesInvariant", favouriteRows, {}},
+    {"CameraHotelListViewController", "PagedListInvariant", cameraStays, {}},
+    {"MyPhotoHotelListViewController", "PagedListInvariant", photoHotels, {}},
+    // Its activities tab; its messages tab lists the push messages stored on the phone.
+    {"NotificationViewController", "PagedListInvariant", activities, {}},
+    {"AppRecommendViewController", "PagedListInvariant", recommendedApps, {}},
+    {"MyPhotoWallViewController", "PagedListInvariant", photoWall, {}},
     // The search side's.
     {"RootViewController", {}, nullptr, kSearchSide},
     {"CityListViewController", {}, nullptr, kSearchSide},
@@ -263,23 +412,15 @@ constexpr ListReading kReadings[] = {
     {"SafetyViewController", {}, nullptr, "five points built in"},
     {"SetHeadImageViewController", {}, nullptr, "one picture of the phone's, to crop"},
     {"HRUiKitHost", {}, nullptr, "the head picture screen (registered apart) and web pages"},
-    // Lists of service data not read yet.
-    {"NotificationViewController",
-     {},
-     nullptr,
-     "not read yet: the stored push messages (the phone's) and the service's activities"},
-    {"AppRecommendViewController", {}, nullptr, "not read yet: the apps the side menu read from the service"},
     {"AssureForm2ViewController",
      {},
      nullptr,
-     "not read yet: a form listing the banks of the member's saved cards as the service gave them"},
+     "a form: the saved card's bank it shows is held to what it sends by the sent-as-shown check"},
     {"UserInfoViewController",
      {},
      nullptr,
-     "not read yet: the member's name and balance as the service gave them"},
-    {"CameraHotelListViewController", {}, nullptr, "not read yet: the member's stays that may take photos"},
-    {"MyPhotoHotelListViewController", {}, nullptr, "not read yet: the hotels the member put photos of"},
-    {"MyPhotoWallViewController", {}, nullptr, "not read yet: one hotel's photos of the member's stays"},
+     "rows of its own; its header shows the member's masked name and balance, one record and no list"},
+    // A list of service data not read yet.
     {"MyPhotoViewController", {}, nullptr, "not read yet: one stay's photos as the photo wall read them"},
 };
 

@@ -94,6 +94,8 @@ inline constexpr const char* kArea = "area";
 inline constexpr const char* kDistance = "distance";
 inline constexpr const char* kPrice = "price";
 inline constexpr const char* kFacilities = "facilities";
+inline constexpr const char* kRoom = "room";
+inline constexpr const char* kCount = "count";
 } // namespace field
 
 } // namespace listReadings

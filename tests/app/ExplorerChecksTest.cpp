@@ -23,10 +23,16 @@
 #include "launcher/KitDriver.h"
 #include "launcher/Launcher.h"
 #include "passes/PassLibrary.h"
+#include "review/CameraHotelListViewController.h"
 #include "review/CustomUploadView.h"
+#include "review/MyBadgeView.h"
 #include "review/MyCommentListCell.h"
 #include "review/MyCommentListViewController.h"
+#include "review/MyPhotoHotelListViewController.h"
+#include "review/MyPhotoWallViewController.h"
 #include "review/PUFirstViewController.h"
+#include "review/PhotoListCell.h"
+#include "review/PhotoWallCell.h"
 #include "search/HotelListViewCell.h"
 #include "search/HotelListViewController.h"
 #include "search/MyStoreViewController.h"
@@ -45,6 +51,8 @@
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
@@ -2262,6 +2270,83 @@ TEST_F(ExplorerChecksTest, MyCommentsShowEachFieldTheirPageGave) {
         EXPECT_GE(planted, 3) << tab;
         walk({"wait 1"});
     }
+}
+
+// The camera tab's stays and the photo albums' hotels show the pages they took: each field a row
+// shows planted otherwise, or a row more than the pages gave, breaks "state".
+TEST_F(ExplorerChecksTest, ThePhotoListsShowThePagesTheyTook) {
+    toMembersPage();
+    // The albums' hotels.
+    walk({"tap \"[img: l_photo_wall]\"", "wait 1"});
+    ASSERT_EQ(kit::visibleScreenName(), "MyPhotoHotelListViewController");
+    const auto albums = std::dynamic_pointer_cast<MyPhotoHotelListViewController>(kit::visibleScreen());
+    ASSERT_TRUE(albums);
+    const auto albumCell = [&] {
+        return std::dynamic_pointer_cast<PhotoListCell>(
+            albums->listTableView()->cellForRowAtIndexPath({0, 0}));
+    };
+    ASSERT_TRUE(albumCell());
+    for (ui::Label& (PhotoListCell::*label)() : {&PhotoListCell::titleLabel, &PhotoListCell::dateLabel}) {
+        const auto broken = step("wait 1", [&] {
+            ui::Label& planted = (albumCell().get()->*label)();
+            planted.setText(planted.text() + "7");
+        });
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "state") << broken->detail;
+        albums->listTableView()->reloadData();
+    }
+    auto broken =
+        step("wait 1", [&] { albumCell()->badgeView().setValue(albumCell()->badgeView().value() + 1); });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "state") << broken->detail;
+    albums->listTableView()->reloadData();
+    walk({"wait 1"});
+    // An album's wall: the stay's room, its date and each photo's review badge.
+    walk({"tap \"" + albumCell()->dateLabel().text() + "\"", "wait 1"});
+    const auto wall = std::dynamic_pointer_cast<MyPhotoWallViewController>(kit::visibleScreen());
+    ASSERT_TRUE(wall);
+    const auto wallCell = [&] {
+        return std::dynamic_pointer_cast<PhotoWallCell>(
+            wall->photoWallTableView()->cellForRowAtIndexPath({0, 0}));
+    };
+    ASSERT_TRUE(wallCell());
+    const std::vector<std::function<void()>> wallPlants = {
+        [&] { wallCell()->titleLabel().setText(wallCell()->titleLabel().text() + "7"); },
+        [&] { wallCell()->dayLabel().setText("32日"); },
+        [&] {
+            auto badge = std::dynamic_pointer_cast<ui::ImageView>(
+                wallCell()->containerView().viewWithTag(MyPhotoWallViewController::kBadgeTagBase));
+            ASSERT_TRUE(badge);
+            const bool passed =
+                badge->image() && badge->image()->name() == MyPhotoWallViewController::badgeImageName(1);
+            badge->setImage(
+                ui::Image::imageNamed(MyPhotoWallViewController::badgeImageName(passed ? -1 : 1)));
+        },
+    };
+    for (std::size_t i = 0; i < wallPlants.size(); ++i) {
+        SCOPED_TRACE("wall plant " + std::to_string(i));
+        broken = step("wait 1", wallPlants[i]);
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "state") << broken->detail;
+        wall->photoWallTableView()->reloadData();
+    }
+    walk({"wait 1", "back", "back"});
+    // The camera tab's stays: a field planted otherwise, then a row the pages never gave.
+    walk({"tap-tab camera", "wait 1"});
+    ASSERT_EQ(kit::visibleScreenName(), "CameraHotelListViewController");
+    const auto stays = std::dynamic_pointer_cast<CameraHotelListViewController>(kit::visibleScreen());
+    ASSERT_TRUE(stays && stays->tableView());
+    const auto stayLabels = [&] {
+        return ui::test::findViews<ui::Label>(*stays->tableView()->cellForRowAtIndexPath({0, 0}));
+    };
+    ASSERT_GE(stayLabels().size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        broken = step("wait 1", [&] { stayLabels()[i]->setText(stayLabels()[i]->text() + "7"); });
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "state") << broken->detail;
+        stays->tableView()->reloadData();
+    }
+    walk({"wait 1"});
 }
 
 // A launch in another home, as a new process on another phone, stores its favourites there: the

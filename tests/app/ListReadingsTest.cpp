@@ -3,6 +3,7 @@
 // read from the service; the screens are read from the running registry and from the one place
 // that registers them.
 #include "explorer/ListReadings.h"
+#include "explorer/PagedListInvariant.h"
 #include "shell/ScreenFactory.h"
 #include "world/AppScreens.h"
 
@@ -102,6 +103,93 @@ TEST(ListReadings, AScreenOutOfTheEntriesOrAnEntryOfNoScreenIsNamed) {
     EXPECT_EQ(listReadings::gaps(screens, halfDone),
               std::vector<std::string>{std::string(halfDone.front().screen) +
                                        ": neither a row reading nor a reason"});
+}
+
+// A row differs from what the check expects in any field either side has, amounts by value, fields the
+// check cannot read aside.
+TEST(ListReadings, ARowDiffersInAnyFieldEitherSideHas) {
+    namespace field = listReadings::field;
+    explorer::ExpectedRow expected;
+    expected.fields = {{field::kHotel, "澜庭酒店"}, {field::kAmount, "￥838"}, {field::kCashBack, ""}};
+    expected.unread = {field::kTime};
+    const auto differs = [&expected](explorer::ShownRow shown) {
+        return listReadings::differences(shown, expected);
+    };
+    EXPECT_TRUE(
+        differs({{field::kHotel, "澜庭酒店"}, {field::kAmount, "￥838.00"}, {field::kTime, "任意"}}).empty());
+    EXPECT_TRUE(
+        differs({{field::kHotel, "澜庭酒店"}, {field::kAmount, "￥0838"}, {field::kCashBack, ""}}).empty());
+    EXPECT_EQ(differs({{field::kHotel, "澜庭酒店"}, {field::kAmount, "838"}}),
+              std::vector<std::string>{"amount 「838」 for 「￥838」"});
+    EXPECT_EQ(differs({{field::kHotel, "澜庭"}, {field::kAmount, "￥838"}, {field::kStars, "四星"}}),
+              (std::vector<std::string>{"hotel 「澜庭」 for 「澜庭酒店」", "stars 「四星」 for 「」"}));
+    EXPECT_EQ(differs({{field::kAmount, "￥838"}, {field::kCashBack, "返现：￥20"}}),
+              (std::vector<std::string>{"cashback 「返现：￥20」 for 「」", "hotel 「」 for 「澜庭酒店」"}));
+}
+
+// A page of the review side's paged lists as the reply left: every entry's shown fields, in order.
+TEST(PagedListReading, PagesAsTheRepliesLeft) {
+    using Read = explorer::ListStateInvariant::Read;
+    namespace field = listReadings::field;
+    const auto kinds = explorer::PagedListInvariant::kinds();
+    ASSERT_EQ(kinds.size(), 5u);
+    const auto logged = [](int status, const char* body) {
+        booking::LoggedRequest request;
+        request.method = "GET";
+        request.status = status;
+        request.replyBody = body;
+        return request;
+    };
+    const struct {
+        const char* what;
+        std::size_t kind;
+        booking::LoggedRequest reply;
+        Read read;
+        std::vector<explorer::ShownRow> rows;
+    } cases[] = {
+        {"stays, one no object",
+         0,
+         logged(200, R"({"isok":1,"result":{"hotels":[{"hotelname":"澜庭酒店","xinghao":"大床房"},7,)"
+                     R"({"hotelname":"甲","xinghao":null}]}})"),
+         Read::kTaken,
+         {{{field::kHotel, "澜庭酒店"}, {field::kRoom, "大床房"}},
+          {{field::kHotel, "甲"}, {field::kRoom, ""}}}},
+        {"album hotels, counts as texts and numbers, one no object",
+         1,
+         logged(200,
+                R"({"isok":"1","result":{"hotels":[{"hotelname":"甲","uptime":"2013-02-05","nums":"03"},)"
+                R"(7,{"hotelname":"乙","nums":12}, {"hotelname":"丙"}]}})"),
+         Read::kTaken,
+         {{{field::kHotel, "甲"}, {field::kTime, "2013-02-05"}, {field::kCount, "3"}},
+          {{field::kHotel, "乙"}, {field::kTime, ""}, {field::kCount, "12"}},
+          {{field::kHotel, "丙"}, {field::kTime, ""}, {field::kCount, "0"}}}},
+        {"activities, read whole",
+         2,
+         logged(200, R"({"result":[{"activity_name":"春季特惠","activity_starttime":"2013-03-01"},"x"]})"),
+         Read::kTaken,
+         {{{field::kName, "春季特惠"}, {field::kTime, "2013-03-01"}}}},
+        {"activities as no list", 2, logged(200, R"({"isok":1,"result":{"list":[]}})"), Read::kUnknown, {}},
+        {"no list", 0, logged(200, R"({"isok":1,"result":{"hotels":null}})"), Read::kTaken, {}},
+        {"a refusal", 1, logged(200, R"({"isok":0,"msg":"登录已失效"})"), Read::kNone, {}},
+        {"a failure", 0, logged(500, "oops"), Read::kNone, {}},
+        {"a list that is no list",
+         1,
+         logged(200, R"({"isok":1,"result":{"hotels":{"a":1}}})"),
+         Read::kUnknown,
+         {}},
+        {"no result", 0, logged(200, R"({"isok":1})"), Read::kUnknown, {}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        std::vector<explorer::ExpectedRow> rows;
+        EXPECT_EQ(explorer::PagedListInvariant::pageOf(each.reply, kinds[each.kind], &rows), each.read);
+        std::vector<explorer::ShownRow> fields;
+        for (const explorer::ExpectedRow& row : rows) {
+            EXPECT_TRUE(row.unread.empty());
+            fields.push_back(row.fields);
+        }
+        EXPECT_EQ(fields, each.rows);
+    }
 }
 
 } // namespace lirvo::launcher
