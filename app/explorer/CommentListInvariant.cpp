@@ -5,7 +5,6 @@
 #include "explorer/StrictAmount.h"
 #include "explorer/WirePaths.h"
 #include "launcher/KitDriver.h"
-#include "review/MyCommentListCell.h"
 #include "review/MyCommentListViewController.h"
 #include "service/MyLirvoObject.h"
 #include "ui/Button.h"
