@@ -2,9 +2,9 @@
 
 #include "booking/BookingServer.h"
 #include "explorer/OutcomeInvariant.h"
+#include "explorer/StrictAmount.h"
 #include "explorer/WirePaths.h"
 #include "launcher/KitDriver.h"
-#include "review/MyCommentListCell.h"
 #include "review/MyCommentListViewController.h"
 #include "service/MyLirvoObject.h"
 #include "ui/Button.h"
@@ -38,6 +38,39 @@ std::string reviewWording(long long review) {
     if (review < 0)
         return "未通过审核";
     return review == 0 ? "待审核" : "已审核";
+}
+
+// What a row shows of its entry: the hotel and, waiting, the check-in and the bonus a comment earns;
+// commented, the comment's time, its review state, the bonus paid once it passed, the note (the
+// bonus line, the reason it was refused, or the wait) and the verdict.
+ExpectedRow rowShownOf(const nlohmann::json& entry, bool waiting, long long review) {
+    namespace field = listReadings::field;
+    ExpectedRow row;
+    listReadings::expectText(row, field::kHotel, entry, "hotelname");
+    std::optional<std::string> bonus = listReadings::textOf(entry, "jiangjin");
+    if (!bonus)
+        row.unread.insert(field::kBonus);
+    else
+        bonus = strictAmount::ofText(*bonus) ? "￥" + *bonus : "";
+    if (waiting) {
+        listReadings::expectText(row, field::kTime, entry, "rztm1", "入住：");
+        row.fields[field::kState] = "点评酒店可以获得奖金:";
+        if (bonus)
+            row.fields[field::kBonus] = *bonus;
+        return row;
+    }
+    listReadings::expectText(row, field::kTime, entry, "time", "点评时间：");
+    row.fields[field::kState] = reviewWording(review);
+    if (bonus)
+        row.fields[field::kBonus] = review >= 1 ? *bonus : "";
+    if (review >= 1)
+        row.fields[field::kNote] = "已获得奖金：";
+    else if (review < 0)
+        listReadings::expectText(row, field::kNote, entry, "yuanyin", "原因：");
+    else
+        row.fields[field::kNote] = MyCommentListViewController::kPendingNote;
+    listReadings::expectText(row, field::kVerdict, entry, "haoping");
+    return row;
 }
 
 // What the tab on show holds: its rows' orders (the list's own records name them) and, for the rows on
@@ -85,8 +118,8 @@ std::string shownTabText(const ShownTab& shown) {
 
 } // namespace
 
-Read CommentListInvariant::pageOf(const booking::LoggedRequest& request, bool waiting,
-                                  std::vector<Row>* rows) {
+Read CommentListInvariant::pageOf(const booking::LoggedRequest& request, bool waiting, std::vector<Row>* rows,
+                                  std::vector<ExpectedRow>* shownAs) {
     const std::optional<nlohmann::json> object = ListStateInvariant::replyObject(request);
     if (!object)
         return Read::kNone;
@@ -101,6 +134,8 @@ Read CommentListInvariant::pageOf(const booking::LoggedRequest& request, bool wa
     if (!isok || !lists.is_array())
         return Read::kUnknown;
     rows->clear();
+    if (shownAs)
+        shownAs->clear();
     for (const nlohmann::json& entry : lists) {
         if (!entry.is_object() || !entry.contains("hotelname") || !entry["hotelname"].is_string() ||
             !entry.contains("orderid"))
@@ -120,6 +155,8 @@ Read CommentListInvariant::pageOf(const booking::LoggedRequest& request, bool wa
             if (!row.review)
                 return Read::kUnknown;
         }
+        if (shownAs)
+            shownAs->push_back(rowShownOf(entry, waiting, row.review.value_or(0)));
         rows->push_back(std::move(row));
     }
     return Read::kTaken;
@@ -174,23 +211,20 @@ std::optional<std::string> CommentListInvariant::afterStep(bool requestsInFlight
         const auto index = static_cast<std::size_t>(row);
         shown.orderids.push_back(index < records.size() ? records[index].orderId.value_or("") : "");
     }
-    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
-        const auto cell = std::dynamic_pointer_cast<MyCommentListCell>(table.cellForRowAtIndexPath(path));
-        if (cell && path.row >= 0 && path.row < count)
-            shown.visible[path.row] = {cell->titleLabel().text(), cell->checkLabel().text()};
+    const std::optional<ShownList> rows = listReadings::rowsOf(*list);
+    if (!rows)
+        return std::nullopt;
+    for (const auto& [place, row] : rows->visible) {
+        const auto text = [&row](const char* name) {
+            const auto it = row.find(name);
+            return it == row.end() ? std::string() : it->second;
+        };
+        shown.visible[place] = {text(listReadings::field::kHotel), text(listReadings::field::kState)};
     }
 
     // The service's list now: all of it, or its first whole pages.
     const std::optional<std::vector<Row>> service =
         m_holdings ? m_holdings(userid, shown.waiting) : std::nullopt;
-    if (service) {
-        std::vector<Row> head = *service;
-        if (!shown.orderids.empty() && shown.orderids.size() < head.size() &&
-            shown.orderids.size() % kCommentPageSize == 0)
-            head.resize(shown.orderids.size());
-        if (tabShows(shown, head))
-            return std::nullopt;
-    }
 
     // The pages the tab took since it last asked for its first, and the comments posted since.
     std::vector<booking::LoggedRequest> answers = m_requests(WirePaths::kCommentList);
@@ -206,30 +240,62 @@ std::optional<std::string> CommentListInvariant::afterStep(bool requestsInFlight
     std::sort(answers.begin(), answers.end(),
               [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
     std::optional<std::vector<Row>> taken;
-    bool untold = false; // a page since the first the check cannot read, or one held back
+    std::vector<ExpectedRow> takenShownAs; // what each row taken shows, in the same order
+    bool untold = false;                   // a page since the first the check cannot read, or one held back
     for (const booking::LoggedRequest& answer : answers) {
         if (answer.path == WirePaths::kCommentPost) {
             if (taken && answer.served &&
-                OutcomeInvariant::fateOf(answer, false) == OutcomeInvariant::Fate::kSaidYes)
-                std::erase_if(*taken,
-                              [&answer](const Row& row) { return row.orderid == answer.param("orderid"); });
+                OutcomeInvariant::fateOf(answer, false) == OutcomeInvariant::Fate::kSaidYes) {
+                for (std::size_t i = taken->size(); i-- > 0;) {
+                    if ((*taken)[i].orderid != answer.param("orderid"))
+                        continue;
+                    taken->erase(taken->begin() + static_cast<std::ptrdiff_t>(i));
+                    takenShownAs.erase(takenShownAs.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+            }
             continue;
         }
         if (answer.param("page") == "1") {
             taken.emplace();
+            takenShownAs.clear();
             untold = false;
         } else if (!taken) {
             continue;
         }
         untold = untold || answerHeldBack(answer);
-        std::vector<Row> rows;
-        const Read read = pageOf(answer, shown.waiting, &rows);
-        if (read == Read::kUnknown)
+        std::vector<Row> page;
+        std::vector<ExpectedRow> pageShownAs;
+        const Read read = pageOf(answer, shown.waiting, &page, &pageShownAs);
+        if (read == Read::kUnknown) {
             untold = true;
-        else if (read == Read::kTaken)
-            taken->insert(taken->end(), rows.begin(), rows.end());
+        } else if (read == Read::kTaken) {
+            taken->insert(taken->end(), page.begin(), page.end());
+            takenShownAs.insert(takenShownAs.end(), pageShownAs.begin(), pageShownAs.end());
+        }
     }
-    if (untold || (!service && !taken) || (taken && tabShows(shown, *taken)))
+    // The rows of the pages the tab took: each field a row on screen shows is its entry's.
+    if (!untold && taken && tabShows(shown, *taken)) {
+        for (const auto& [place, row] : rows->visible) {
+            const std::vector<std::string> differences =
+                listReadings::differences(row, takenShownAs[static_cast<std::size_t>(place)]);
+            if (!differences.empty())
+                return "my comments' " + std::string(shown.waiting ? "waiting" : "commented") +
+                       " tab's row " + std::to_string(place + 1) + " (order " +
+                       shown.orderids[static_cast<std::size_t>(place)] + ") shows " +
+                       ListStateInvariant::listed(differences) + " of the page that listed it";
+        }
+        return std::nullopt;
+    }
+    // The service's list now: all of it, or its first whole pages.
+    if (service) {
+        std::vector<Row> head = *service;
+        if (!shown.orderids.empty() && shown.orderids.size() < head.size() &&
+            shown.orderids.size() % kCommentPageSize == 0)
+            head.resize(shown.orderids.size());
+        if (tabShows(shown, head))
+            return std::nullopt;
+    }
+    if (untold || (!service && !taken))
         return std::nullopt;
     return "my comments' " + std::string(shown.waiting ? "waiting" : "commented") + " tab shows " +
            shownTabText(shown) + "; the service lists " +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "booking/LoggedRequest.h"
+#include "explorer/ListReadings.h"
 #include "explorer/ListStateInvariant.h"
 
 #include <functional>
@@ -53,8 +54,10 @@ public:
     // A page of a tab: isok 1 and a result whose "lists" is an array of objects naming an order (a text
     // or a whole number) and a hotel (a text), and, on the commented tab (`waiting` false), the review
     // state as a whole number or the text of one.
+    // With `shownAs`, what each row of the page shows, field by field, in the same order.
     static ListStateInvariant::Read pageOf(const booking::LoggedRequest& request, bool waiting,
-                                           std::vector<Row>* rows);
+                                           std::vector<Row>* rows,
+                                           std::vector<ExpectedRow>* shownAs = nullptr);
 
 private:
     Requests m_requests;

@@ -10,6 +10,7 @@ void ExplorerInvariants::setRequests(Requests requests) {
     m_historyDetail.setRequests(requests);
     m_listState.setRequests(requests);
     m_commentList.setRequests(requests);
+    m_pagedLists.setRequests(requests);
     m_session.setRequests(requests);
     m_rows.setRequests(std::move(requests));
 }
@@ -60,6 +61,8 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
     if (std::optional<std::string> broken = m_commentList.afterStep(listsBusy))
         return Broken{"state", *broken};
     if (std::optional<std::string> broken = m_favourites.afterStep())
+        return Broken{"state", *broken};
+    if (std::optional<std::string> broken = m_pagedLists.afterStep(listsBusy))
         return Broken{"state", *broken};
     if (std::optional<std::string> broken = m_price.afterStep(facts.printed))
         return Broken{"price", *broken};

@@ -9,6 +9,7 @@
 #include "explorer/LeavingInvariant.h"
 #include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
+#include "explorer/PagedListInvariant.h"
 #include "explorer/PriceInvariant.h"
 #include "explorer/ReadAgainInvariant.h"
 #include "explorer/RowsInvariant.h"
@@ -88,6 +89,7 @@ private:
     ListStateInvariant m_listState;
     CommentListInvariant m_commentList;
     FavouritesInvariant m_favourites;
+    PagedListInvariant m_pagedLists;
     PriceInvariant m_price;
     RowsInvariant m_rows;
     WayOutInvariant m_wayOut;

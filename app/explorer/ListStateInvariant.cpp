@@ -1,22 +1,18 @@
 #include "explorer/ListStateInvariant.h"
 
 #include "booking/BookingServer.h"
+#include "explorer/ListReadings.h"
 #include "explorer/OutcomeInvariant.h"
+#include "explorer/StrictAmount.h"
 #include "explorer/WirePaths.h"
 #include "hotel/OrderDetailsViewController.h"
 #include "launcher/KitDriver.h"
 #include "service/MyLirvoObject.h"
 #include "shell/ReadFailure.h"
-#include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
-#include "ui/TableViewCell.h"
-#include "ui/TextField.h"
-#include "uitest/ViewTree.h"
 #include "user/AddPeopleViewController.h"
-#include "user/CustomerCell.h"
 #include "user/CustomerViewController.h"
-#include "user/HotelOrderCell.h"
 #include "user/HotelOrderHistoryViewController.h"
 #include "user/ModifPeopleViewController.h"
 #include "user/MyChangZhuPeopleViewController.h"
@@ -30,6 +26,7 @@
 namespace lirvo::explorer {
 
 namespace kit = launcher::kit;
+namespace field = listReadings::field;
 
 namespace {
 
@@ -208,45 +205,45 @@ std::string guestsListed(const std::vector<ListStateInvariant::GuestRow>& guests
     return ListStateInvariant::listed(items);
 }
 
-// The rows a guest list shows: how many it has, and those on screen by their place.
+// The rows a guest list shows: how many it has, and those on screen by their place, as the list's
+// reading gives them.
 struct ShownGuests {
     const char* screen{""};
     int count{0};
-    std::map<int, ListStateInvariant::GuestRow> visible;
+    std::map<int, ShownRow> visible;
     bool clearsOnArrival{false}; // the picker empties its rows before it asks for them
     bool userCentre{false};      // the user centre's list, not the booking form's picker
 };
 
 std::string shownText(const ShownGuests& shown) {
-    std::vector<ListStateInvariant::GuestRow> rows;
-    for (const auto& [row, guest] : shown.visible)
-        rows.push_back(guest);
-    std::string text = guestsListed(rows);
+    std::vector<std::string> rows;
+    for (const auto& [place, row] : shown.visible) {
+        std::string text;
+        for (const auto& [name, value] : row)
+            text += (text.empty() ? "" : " ") + value;
+        rows.push_back(text);
+    }
+    std::string text = ListStateInvariant::listed(rows);
     if (static_cast<int>(rows.size()) != shown.count)
         text += " of " + std::to_string(shown.count) + " rows";
     return text;
 }
 
+// Every field a row on show shows is the guest's at its place (the name compared trimmed, as the
+// service keeps it).
 bool shows(const ShownGuests& shown, const std::vector<ListStateInvariant::GuestRow>& guests) {
     if (static_cast<std::size_t>(shown.count) != guests.size())
         return false;
     return std::all_of(shown.visible.begin(), shown.visible.end(), [&guests](const auto& entry) {
         const ListStateInvariant::GuestRow& guest = guests[static_cast<std::size_t>(entry.first)];
-        return trimmed(entry.second.name) == trimmed(guest.name) && entry.second.phone == guest.phone;
+        ShownRow row = entry.second;
+        if (row.contains(listReadings::field::kName))
+            row[listReadings::field::kName] = trimmed(row[listReadings::field::kName]);
+        ExpectedRow expected;
+        expected.fields[listReadings::field::kName] = trimmed(guest.name);
+        expected.fields[listReadings::field::kPhone] = guest.phone;
+        return listReadings::differences(row, expected).empty();
     });
-}
-
-// The labels of a cell, left to right.
-std::vector<std::string> cellLabels(ui::TableViewCell& cell) {
-    std::vector<std::shared_ptr<ui::Label>> labels = ui::test::findViews<ui::Label>(cell);
-    std::erase_if(labels,
-                  [](const std::shared_ptr<ui::Label>& label) { return !label->isEffectivelyVisible(); });
-    std::stable_sort(labels.begin(), labels.end(),
-                     [](const auto& a, const auto& b) { return a->frame().x() < b->frame().x(); });
-    std::vector<std::string> texts;
-    for (const auto& label : labels)
-        texts.push_back(label->text());
-    return texts;
 }
 
 // The guests on show: the user centre's list, or the guest picker's while a member is signed in.
@@ -256,38 +253,68 @@ std::optional<ShownGuests> guestsOnShow() {
     if (!screen || !screen->isViewLoaded())
         return std::nullopt;
     ShownGuests shown;
-    if (auto list = std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(screen)) {
-        ui::TableView& table = list->guestTableView();
+    if (std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(screen)) {
         shown.screen = "我的入住人";
         shown.userCentre = true;
-        shown.count = table.numberOfSections() > 0 ? table.numberOfRowsInSection(0) : 0;
-        for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
-            const std::shared_ptr<ui::TableViewCell> cell = table.cellForRowAtIndexPath(path);
-            if (!cell)
-                continue;
-            const std::vector<std::string> texts = cellLabels(*cell);
-            shown.visible[path.row] = {texts.size() > 0 ? texts[0] : "", texts.size() > 1 ? texts[1] : ""};
-        }
-        return shown;
-    }
-    auto picker = std::dynamic_pointer_cast<CustomerViewController>(screen);
-    if (!picker || !MyLirvoObject::sharedMyLirvoObject()->loginBool())
+    } else if (std::dynamic_pointer_cast<CustomerViewController>(screen) &&
+               MyLirvoObject::sharedMyLirvoObject()->loginBool()) {
+        shown.screen = "常用入住人";
+        shown.clearsOnArrival = true;
+    } else {
         return std::nullopt;
-    ui::TableView& table = picker->customerTableView();
-    shown.screen = "常用入住人";
-    shown.clearsOnArrival = true;
-    shown.count = table.numberOfSections() > 0 ? std::max(table.numberOfRowsInSection(0) - 1, 0) : 0;
-    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
-        if (path.row < 1)
-            continue;
-        const auto cell = std::dynamic_pointer_cast<CustomerCell>(table.cellForRowAtIndexPath(path));
-        if (!cell)
-            continue;
-        if (cell->valueTextField().isEnabled() || cell->valueTextField().isFirstResponder())
-            return std::nullopt; // a new name being typed
-        shown.visible[path.row - 1] = {cell->valueTextField().text(), cell->phoneLabel().text()};
     }
+    const std::optional<ShownList> rows = listReadings::rowsOf(*screen);
+    if (!rows)
+        return std::nullopt; // a new name being typed
+    shown.count = rows->count;
+    shown.visible = rows->visible;
     return shown;
+}
+
+// An amount of a reply entry by the check's own reading: its plainest spelling, none when it is no
+// amount; unread (false) for a value of another kind (a fraction, a list…).
+bool amountOf(const nlohmann::json& entry, const char* key, std::optional<std::string>* amount) {
+    amount->reset();
+    if (!entry.contains(key) || entry[key].is_null())
+        return true;
+    const nlohmann::json& value = entry[key];
+    if (value.is_string())
+        *amount = strictAmount::ofText(value.get<std::string>());
+    else if (value.is_number_unsigned() || (value.is_number_integer() && value.get<long long>() >= 0))
+        *amount = value.dump();
+    else if (!value.is_number_integer())
+        return false;
+    return true;
+}
+
+// Whether an amount's whole part is 1 or more.
+bool atLeastOne(const std::optional<std::string>& amount) {
+    return amount && !amount->empty() && (*amount)[0] != '0';
+}
+
+// What an order's row shows of a page's entry, its state apart (the list learns it from elsewhere
+// too): the hotel, the stay, the amount (bare in the cities whose code holds "3201" or "3301", none
+// below 1) and the cash back (none below 1).
+ExpectedRow orderRowOf(const nlohmann::json& entry) {
+    ExpectedRow row;
+    row.unread.insert(field::kState);
+    listReadings::expectText(row, field::kHotel, entry, "hotelname");
+    listReadings::expectText(row, field::kCheckIn, entry, "rzTm1");
+    listReadings::expectText(row, field::kCheckOut, entry, "rzTm2");
+    std::optional<std::string> amount;
+    const std::optional<std::string> city = listReadings::textOf(entry, "ecityid");
+    if (!amountOf(entry, "z_price", &amount) || !city) {
+        row.unread.insert(field::kAmount);
+    } else {
+        const bool bare = city->find("3201") != std::string::npos || city->find("3301") != std::string::npos;
+        row.fields[field::kAmount] = atLeastOne(amount) ? (bare ? "" : "￥") + *amount : "";
+    }
+    std::optional<std::string> cashBack;
+    if (!amountOf(entry, "fanxian", &cashBack))
+        row.unread.insert(field::kCashBack);
+    else
+        row.fields[field::kCashBack] = atLeastOne(cashBack) ? "返现：￥" + *cashBack : "";
+    return row;
 }
 
 } // namespace
@@ -663,15 +690,20 @@ std::optional<std::string> ListStateInvariant::checkOrders() {
     }
     std::sort(answers.begin(), answers.end(),
               [](const auto& a, const auto& b) { return a.sequence > b.sequence; });
-    ui::TableView& table = *list->table_view();
-    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
-        const auto cell = std::dynamic_pointer_cast<HotelOrderCell>(table.cellForRowAtIndexPath(path));
-        const core::Value& record = records.at(static_cast<std::size_t>(path.row));
-        const core::Value& id = record["orderid"];
-        if (!cell || !(id.isString() || id.isInteger()))
+    const std::optional<ShownList> rows = listReadings::rowsOf(*list);
+    if (!rows)
+        return std::nullopt;
+    for (const auto& [place, row] : rows->visible) {
+        if (place < 0 || static_cast<std::size_t>(place) >= records.size())
+            continue;
+        const core::Value& id = records.at(static_cast<std::size_t>(place))["orderid"];
+        if (!(id.isString() || id.isInteger()))
             continue;
         const std::string orderid = id.isString() ? id.asString() : std::to_string(id.asInteger());
-        const std::string shown = cell->statusLabel().text();
+        if (std::optional<std::string> broken = orderFieldsBroken(orderid, row, answers))
+            return broken;
+        const auto stateShown = row.find(field::kState);
+        const std::string shown = stateShown == row.end() ? std::string() : stateShown->second;
         const std::optional<std::string> service =
             m_holdings.orderState ? m_holdings.orderState(orderid) : std::nullopt;
         if (service && shown == *service)
@@ -701,6 +733,37 @@ std::optional<std::string> ListStateInvariant::checkOrders() {
                (taken.empty() ? std::string("(none)") : taken.front()) + "」";
     }
     return std::nullopt;
+}
+
+std::optional<std::string>
+ListStateInvariant::orderFieldsBroken(const std::string& orderid, const ShownRow& row,
+                                      const std::vector<booking::LoggedRequest>& answers) {
+    // The newest page of the tab that lists the order, and the one before it when the stand-in held
+    // it (the list may have given up on it).
+    std::vector<std::string> differences;
+    for (const booking::LoggedRequest& answer : answers) {
+        if (answer.path != WirePaths::kOrderList)
+            continue;
+        const std::optional<nlohmann::json> reply = replyObject(answer);
+        const std::optional<long long> isok = OutcomeInvariant::isokOf(answer.replyBody);
+        if (!reply || isok != 1 || !reply->contains("result") || !(*reply)["result"].is_object() ||
+            !(*reply)["result"].contains("orders") || !(*reply)["result"]["orders"].is_array())
+            continue;
+        const nlohmann::json& orders = (*reply)["result"]["orders"];
+        const auto entry =
+            std::find_if(orders.begin(), orders.end(), [&orderid](const nlohmann::json& order) {
+                return order.is_object() && order.contains("orderid") && idOf(order["orderid"]) == orderid;
+            });
+        if (entry == orders.end())
+            continue;
+        differences = listReadings::differences(row, orderRowOf(*entry));
+        if (differences.empty() || !wasHeld(answer))
+            break;
+    }
+    if (differences.empty())
+        return std::nullopt;
+    return "the order list's row of order " + orderid + " shows " + listed(differences) +
+           " of the page that listed it";
 }
 
 } // namespace lirvo::explorer

@@ -2,6 +2,7 @@
 
 #include "booking/LoggedRequest.h"
 #include "booking/ServiceState.h"
+#include "explorer/ListReadings.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -94,6 +95,10 @@ public:
 private:
     std::optional<std::string> checkGuests();
     std::optional<std::string> checkOrders();
+    // Why an order row's fields other than its state are not those of the newest page that listed
+    // the order (`answers`: the tab's pages and the detail's answers, newest first), if so.
+    static std::optional<std::string> orderFieldsBroken(const std::string& orderid, const ShownRow& row,
+                                                        const std::vector<booking::LoggedRequest>& answers);
     // The details opened from the order list and the cancels and reads they sent; the guests read
     // while the user centre's list or its forms showed.
     void noteRequests();

@@ -81,6 +81,14 @@ bool ScreenFactory::isRegistered(const std::string& className) const {
     return m_makers.contains(className);
 }
 
+std::vector<std::string> ScreenFactory::registeredNames() const {
+    std::lock_guard guard(m_lock);
+    std::vector<std::string> names;
+    for (const auto& [name, maker] : m_makers)
+        names.push_back(name);
+    return names;
+}
+
 std::shared_ptr<ui::ViewController> ScreenFactory::create(const std::string& className,
                                                           const ScreenValues& values) const {
     Maker maker;

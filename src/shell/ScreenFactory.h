@@ -37,6 +37,8 @@ public:
     // The class's own maker replaces its placeholder from now on.
     void registerScreen(const std::string& className, Maker maker);
     bool isRegistered(const std::string& className) const;
+    // The classes whose makers are registered, by name.
+    std::vector<std::string> registeredNames() const;
 
     // The screen, made by its class's maker or stood in for by a placeholder.
     std::shared_ptr<ui::ViewController> create(const std::string& className,

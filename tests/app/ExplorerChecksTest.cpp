@@ -10,6 +10,7 @@
 #include "explorer/CommentListInvariant.h"
 #include "explorer/ExplorerInvariants.h"
 #include "explorer/FavouritesInvariant.h"
+#include "explorer/ListReadings.h"
 #include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
 #include "explorer/PriceInvariant.h"
@@ -22,10 +23,16 @@
 #include "launcher/KitDriver.h"
 #include "launcher/Launcher.h"
 #include "passes/PassLibrary.h"
+#include "review/CameraHotelListViewController.h"
 #include "review/CustomUploadView.h"
+#include "review/MyBadgeView.h"
 #include "review/MyCommentListCell.h"
 #include "review/MyCommentListViewController.h"
+#include "review/MyPhotoHotelListViewController.h"
+#include "review/MyPhotoWallViewController.h"
 #include "review/PUFirstViewController.h"
+#include "review/PhotoListCell.h"
+#include "review/PhotoWallCell.h"
 #include "search/HotelListViewCell.h"
 #include "search/HotelListViewController.h"
 #include "search/MyStoreViewController.h"
@@ -34,6 +41,7 @@
 #include "search/RootViewController.h"
 #include "service/MyLirvoObject.h"
 #include "shell/AppTabBarController.h"
+#include "shell/MyBackView.h"
 #include "shell/MyPriceView.h"
 #include "shell/ReadFailure.h"
 #include "shell/StackMoves.h"
@@ -43,6 +51,8 @@
 #include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/Control.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
@@ -2112,6 +2122,48 @@ TEST_F(ExplorerChecksTest, TheOrderListShowsTheStateItLastLearned) {
     walk({"wait 1"});
 }
 
+// Every field an order row shows is its page's: the hotel, the stay, the amount and the cash back
+// each planted otherwise breaks "state", as the state does.
+TEST_F(ExplorerChecksTest, TheOrderListShowsEachFieldItsPageGave) {
+    toMembersPage();
+    walk({"tap \"酒店订单\"", "wait 1"});
+    const auto list = std::dynamic_pointer_cast<HotelOrderHistoryViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list);
+    const auto cell = [&] {
+        return std::dynamic_pointer_cast<HotelOrderCell>(list->table_view()->cellForRowAtIndexPath({0, 0}));
+    };
+    ASSERT_TRUE(cell());
+    const struct {
+        const char* field;
+        ui::Label& (HotelOrderCell::*label)();
+    } fields[] = {
+        {"hotel", &HotelOrderCell::nameLabel},         {"check-in", &HotelOrderCell::checkinLabel},
+        {"check-out", &HotelOrderCell::checkoutLabel}, {"amount", &HotelOrderCell::amountLabel},
+        {"cash back", &HotelOrderCell::cashBackLabel},
+    };
+    for (const auto& each : fields) {
+        const std::string shown = (cell().get()->*each.label)().text();
+        // Another value, and the same amount without its yen sign (a bare city's spelling).
+        std::vector<std::string> planted = {shown == "2013-02-05" ? "2013-02-06" : "2013-02-05"};
+        if (shown.rfind("￥", 0) == 0)
+            planted.push_back(shown.substr(std::string("￥").size()));
+        for (const std::string& text : planted) {
+            SCOPED_TRACE(std::string(each.field) + " " + text);
+            const auto broken = step("wait 1", [&] { (cell().get()->*each.label)().setText(text); });
+            ASSERT_TRUE(broken);
+            EXPECT_EQ(broken->invariant, "state") << broken->detail;
+            list->table_view()->reloadData();
+        }
+    }
+    // The same amount spelled otherwise holds.
+    const std::string amount = cell()->amountLabel().text();
+    ASSERT_EQ(amount.rfind("￥", 0), 0u) << amount;
+    EXPECT_FALSE(step(
+        "wait 1", [&] { cell()->amountLabel().setText("￥0" + amount.substr(std::string("￥").size())); }));
+    list->table_view()->reloadData();
+    walk({"wait 1"});
+}
+
 TEST(CommentListReading, PagesAsTheRepliesLeft) {
     using Read = ListStateInvariant::Read;
     using Row = CommentListInvariant::Row;
@@ -2265,6 +2317,123 @@ TEST_F(ExplorerChecksTest, MyCommentsShowTheServicesStaysOrThePagesTheTabTook) {
     EXPECT_TRUE(list->myCommentArray().empty());
 }
 
+// Every field a row of my comments shows is its page's: on each tab, each visible text planted
+// otherwise breaks "state".
+TEST_F(ExplorerChecksTest, MyCommentsShowEachFieldTheirPageGave) {
+    toMembersPage();
+    walk({"tap [btn00Action]", "wait 1"});
+    const auto list = std::dynamic_pointer_cast<MyCommentListViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list);
+    const auto cell = [&] {
+        return std::dynamic_pointer_cast<MyCommentListCell>(
+            list->listTableView()->cellForRowAtIndexPath({0, 0}));
+    };
+    const struct {
+        const char* field;
+        ui::Label& (MyCommentListCell::*label)();
+    } fields[] = {
+        {"time", &MyCommentListCell::timeLabel},   {"bonus", &MyCommentListCell::priceLabel},
+        {"note", &MyCommentListCell::textView},    {"verdict", &MyCommentListCell::statusLabel},
+        {"state", &MyCommentListCell::checkLabel},
+    };
+    for (const char* tab : {"待点评酒店", "已点评酒店"}) {
+        walk({"tap \"" + std::string(tab) + "\"", "wait 1"});
+        ASSERT_TRUE(cell()) << tab;
+        int planted = 0;
+        for (const auto& each : fields) {
+            if ((cell().get()->*each.label)().isHidden())
+                continue;
+            SCOPED_TRACE(std::string(tab) + " " + each.field);
+            const std::string shown = (cell().get()->*each.label)().text();
+            const auto broken = step(
+                "wait 1", [&] { (cell().get()->*each.label)().setText(shown == "￥7" ? "￥8" : "￥7"); });
+            ASSERT_TRUE(broken);
+            EXPECT_EQ(broken->invariant, "state") << broken->detail;
+            list->listTableView()->reloadData();
+            ++planted;
+        }
+        EXPECT_GE(planted, 3) << tab;
+        walk({"wait 1"});
+    }
+}
+
+// The camera tab's stays and the photo albums' hotels show the pages they took: each field a row
+// shows planted otherwise, or a row more than the pages gave, breaks "state".
+TEST_F(ExplorerChecksTest, ThePhotoListsShowThePagesTheyTook) {
+    toMembersPage();
+    // The albums' hotels.
+    walk({"tap \"[img: l_photo_wall]\"", "wait 1"});
+    ASSERT_EQ(kit::visibleScreenName(), "MyPhotoHotelListViewController");
+    const auto albums = std::dynamic_pointer_cast<MyPhotoHotelListViewController>(kit::visibleScreen());
+    ASSERT_TRUE(albums);
+    const auto albumCell = [&] {
+        return std::dynamic_pointer_cast<PhotoListCell>(
+            albums->listTableView()->cellForRowAtIndexPath({0, 0}));
+    };
+    ASSERT_TRUE(albumCell());
+    for (ui::Label& (PhotoListCell::*label)() : {&PhotoListCell::titleLabel, &PhotoListCell::dateLabel}) {
+        const auto broken = step("wait 1", [&] {
+            ui::Label& planted = (albumCell().get()->*label)();
+            planted.setText(planted.text() + "7");
+        });
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "state") << broken->detail;
+        albums->listTableView()->reloadData();
+    }
+    auto broken =
+        step("wait 1", [&] { albumCell()->badgeView().setValue(albumCell()->badgeView().value() + 1); });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "state") << broken->detail;
+    albums->listTableView()->reloadData();
+    walk({"wait 1"});
+    // An album's wall: the stay's room, its date and each photo's review badge.
+    walk({"tap \"" + albumCell()->dateLabel().text() + "\"", "wait 1"});
+    const auto wall = std::dynamic_pointer_cast<MyPhotoWallViewController>(kit::visibleScreen());
+    ASSERT_TRUE(wall);
+    const auto wallCell = [&] {
+        return std::dynamic_pointer_cast<PhotoWallCell>(
+            wall->photoWallTableView()->cellForRowAtIndexPath({0, 0}));
+    };
+    ASSERT_TRUE(wallCell());
+    const std::vector<std::function<void()>> wallPlants = {
+        [&] { wallCell()->titleLabel().setText(wallCell()->titleLabel().text() + "7"); },
+        [&] { wallCell()->dayLabel().setText("32日"); },
+        [&] {
+            auto badge = std::dynamic_pointer_cast<ui::ImageView>(
+                wallCell()->containerView().viewWithTag(MyPhotoWallViewController::kBadgeTagBase));
+            ASSERT_TRUE(badge);
+            const bool passed =
+                badge->image() && badge->image()->name() == MyPhotoWallViewController::badgeImageName(1);
+            badge->setImage(
+                ui::Image::imageNamed(MyPhotoWallViewController::badgeImageName(passed ? -1 : 1)));
+        },
+    };
+    for (std::size_t i = 0; i < wallPlants.size(); ++i) {
+        SCOPED_TRACE("wall plant " + std::to_string(i));
+        broken = step("wait 1", wallPlants[i]);
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "state") << broken->detail;
+        wall->photoWallTableView()->reloadData();
+    }
+    walk({"wait 1", "back", "back"});
+    // The camera tab's stays: a field planted otherwise, then a row the pages never gave.
+    walk({"tap-tab camera", "wait 1"});
+    ASSERT_EQ(kit::visibleScreenName(), "CameraHotelListViewController");
+    const auto stays = std::dynamic_pointer_cast<CameraHotelListViewController>(kit::visibleScreen());
+    ASSERT_TRUE(stays && stays->tableView());
+    const auto stayLabels = [&] {
+        return ui::test::findViews<ui::Label>(*stays->tableView()->cellForRowAtIndexPath({0, 0}));
+    };
+    ASSERT_GE(stayLabels().size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        broken = step("wait 1", [&] { stayLabels()[i]->setText(stayLabels()[i]->text() + "7"); });
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "state") << broken->detail;
+        stays->tableView()->reloadData();
+    }
+    walk({"wait 1"});
+}
+
 // A launch in another home, as a new process on another phone, stores its favourites there: the
 // first home's run made its tables in its own file only.
 TEST_F(ExplorerChecksTest, ALaunchInAnotherHomeStoresItsFavouritesThere) {
@@ -2337,6 +2506,31 @@ TEST_F(ExplorerChecksTest, TheFavouritesTabShowsTheAppsStore) {
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->invariant, "state") << broken->detail;
     list->table_view()->reloadData();
+    walk({"wait 1"});
+    // Each other field the row shows, planted otherwise.
+    const auto row = [&] {
+        return std::dynamic_pointer_cast<HotelListViewCell>(
+            list->table_view()->cellForRowAtIndexPath({0, 0}));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> plants = {
+        {"score",
+         [&] { row()->gradeLabel().setText(row()->gradeLabel().text() == "4.1分" ? "4.2分" : "4.1分"); }},
+        {"stars", [&] { row()->starLabel().setText(row()->starLabel().text() + "型"); }},
+        {"area", [&] { row()->areaLabel().setText(row()->areaLabel().text() + "区"); }},
+        {"price", [&] { row()->priceLabel().setText(row()->priceLabel().text() + "1"); }},
+        {"cash back",
+         [&] {
+             row()->backLabel().setHidden(false);
+             row()->backLabel().setText("￥977");
+         }},
+    };
+    for (const auto& [field, plant] : plants) {
+        SCOPED_TRACE(field);
+        broken = step("wait 1", plant);
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "state") << broken->detail;
+        list->table_view()->reloadData();
+    }
     walk({"wait 1"});
     // A favourite the store gains behind the tab's back.
     const auto storeFavourite = [] {
