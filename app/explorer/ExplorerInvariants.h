@@ -5,14 +5,20 @@
 #include "explorer/BrokenInvariant.h"
 #include "explorer/CommentListInvariant.h"
 #include "explorer/FavouritesInvariant.h"
+#include "explorer/FrequentHotelRowsInvariant.h"
 #include "explorer/HistoryDetailInvariant.h"
+#include "explorer/HotelCommentRowsInvariant.h"
+#include "explorer/HotelDetailRowsInvariant.h"
+#include "explorer/HotelListRowsInvariant.h"
 #include "explorer/LeavingInvariant.h"
 #include "explorer/ListStateInvariant.h"
+#include "explorer/MapPlacesInvariant.h"
 #include "explorer/OutcomeInvariant.h"
 #include "explorer/PriceInvariant.h"
 #include "explorer/ReadAgainInvariant.h"
 #include "explorer/RowsInvariant.h"
 #include "explorer/ScreenBefore.h"
+#include "explorer/SearchFormQueryInvariant.h"
 #include "explorer/SecretsInvariant.h"
 #include "explorer/SentAsShownInvariant.h"
 #include "explorer/SentOnceInvariant.h"
@@ -88,6 +94,12 @@ private:
     ListStateInvariant m_listState;
     CommentListInvariant m_commentList;
     FavouritesInvariant m_favourites;
+    FrequentHotelRowsInvariant m_frequentHotels;
+    HotelListRowsInvariant m_hotelListRows;
+    HotelDetailRowsInvariant m_hotelDetailRows;
+    HotelCommentRowsInvariant m_hotelCommentRows;
+    MapPlacesInvariant m_mapPlaces;
+    SearchFormQueryInvariant m_searchForm;
     PriceInvariant m_price;
     RowsInvariant m_rows;
     WayOutInvariant m_wayOut;

@@ -12,6 +12,10 @@ struct WirePaths final {
     static constexpr const char* kOrderList = "/v20/userOrderList.php";
     static constexpr const char* kCommentList = "/v20/userCommentList.php";
     static constexpr const char* kSearch = "/v20/search.php";
+    static constexpr const char* kFrequentHotels = "/v20/myPermanenHotels.php";
+    static constexpr const char* kRooms = "/e/json_app.php";
+    static constexpr const char* kHotelComments = "/v20/getCommentByHotelId.php";
+    static constexpr const char* kAround = "/v20/getAround.php";
     // Changes
     static constexpr const char* kBooking = "/v20/postBook.php";
     static constexpr const char* kCancel = "/v20/CancelOrder.php";
