@@ -15,6 +15,9 @@ void ExplorerInvariants::setRequests(Requests requests) {
     m_hotelDetailRows.setRequests(requests);
     m_hotelCommentRows.setRequests(requests);
     m_mapPlaces.setRequests(requests);
+    m_hotelIntroduceRows.setRequests(requests);
+    m_hotelPhotoPages.setRequests(requests);
+    m_filterPickerRows.setRequests(requests);
     m_searchForm.setRequests(requests);
     m_session.setRequests(requests);
     m_rows.setRequests(std::move(requests));
@@ -75,6 +78,12 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
     if (std::optional<std::string> broken = m_hotelCommentRows.afterStep())
         return Broken{"rows", *broken};
     if (std::optional<std::string> broken = m_mapPlaces.afterStep())
+        return Broken{"rows", *broken};
+    if (std::optional<std::string> broken = m_hotelIntroduceRows.afterStep())
+        return Broken{"rows", *broken};
+    if (std::optional<std::string> broken = m_hotelPhotoPages.afterStep())
+        return Broken{"rows", *broken};
+    if (std::optional<std::string> broken = m_filterPickerRows.afterStep())
         return Broken{"rows", *broken};
     if (std::optional<std::string> broken = m_commentList.afterStep(listsBusy))
         return Broken{"state", *broken};

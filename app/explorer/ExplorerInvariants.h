@@ -5,11 +5,14 @@
 #include "explorer/BrokenInvariant.h"
 #include "explorer/CommentListInvariant.h"
 #include "explorer/FavouritesInvariant.h"
+#include "explorer/FilterPickerRowsInvariant.h"
 #include "explorer/FrequentHotelRowsInvariant.h"
 #include "explorer/HistoryDetailInvariant.h"
 #include "explorer/HotelCommentRowsInvariant.h"
 #include "explorer/HotelDetailRowsInvariant.h"
+#include "explorer/HotelIntroduceRowsInvariant.h"
 #include "explorer/HotelListRowsInvariant.h"
+#include "explorer/HotelPhotoPagesInvariant.h"
 #include "explorer/LeavingInvariant.h"
 #include "explorer/ListStateInvariant.h"
 #include "explorer/MapPlacesInvariant.h"
@@ -99,6 +102,9 @@ private:
     HotelDetailRowsInvariant m_hotelDetailRows;
     HotelCommentRowsInvariant m_hotelCommentRows;
     MapPlacesInvariant m_mapPlaces;
+    HotelIntroduceRowsInvariant m_hotelIntroduceRows;
+    HotelPhotoPagesInvariant m_hotelPhotoPages;
+    FilterPickerRowsInvariant m_filterPickerRows;
     SearchFormQueryInvariant m_searchForm;
     PriceInvariant m_price;
     RowsInvariant m_rows;

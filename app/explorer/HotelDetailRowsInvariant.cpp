@@ -53,14 +53,12 @@ std::optional<long long> wholeAmountOf(const nlohmann::json& entry, const char* 
     return std::stoll(text);
 }
 
-// Whether an entry names its plan, as the list needs to book it.
+// Whether an entry names its plan, as the list needs to book it: any value but none or a blank text.
 bool namesPlan(const nlohmann::json& plan) {
-    if (!plan.contains("planid"))
+    if (!plan.contains("planid") || plan["planid"].is_null())
         return false;
     const nlohmann::json& id = plan["planid"];
-    if (id.is_number_integer())
-        return true;
-    return id.is_string() && id.get<std::string>().find_first_not_of(" \t\r\n") != std::string::npos;
+    return !id.is_string() || id.get<std::string>().find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
 // Why a row differs from a plan of its room, if it does.

@@ -16,6 +16,10 @@ struct WirePaths final {
     static constexpr const char* kRooms = "/e/json_app.php";
     static constexpr const char* kHotelComments = "/v20/getCommentByHotelId.php";
     static constexpr const char* kAround = "/v20/getAround.php";
+    static constexpr const char* kHotelInfo = "/v20/getHotelInfo.php";
+    static constexpr const char* kHotelPictures = "/v20/getHotelPic.php";
+    static constexpr const char* kAreas = "/v20/getShaiXuan.php";
+    static constexpr const char* kBrands = "/v20/getLiansuoByCity.php";
     // Changes
     static constexpr const char* kBooking = "/v20/postBook.php";
     static constexpr const char* kCancel = "/v20/CancelOrder.php";
