@@ -18,6 +18,7 @@ void ExplorerInvariants::setRequests(Requests requests) {
     m_hotelIntroduceRows.setRequests(requests);
     m_hotelPhotoPages.setRequests(requests);
     m_filterPickerRows.setRequests(requests);
+    m_keywordPickerRows.setRequests(requests);
     m_searchForm.setRequests(requests);
     m_session.setRequests(requests);
     m_rows.setRequests(std::move(requests));
@@ -84,6 +85,8 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
     if (std::optional<std::string> broken = m_hotelPhotoPages.afterStep())
         return Broken{"rows", *broken};
     if (std::optional<std::string> broken = m_filterPickerRows.afterStep())
+        return Broken{"rows", *broken};
+    if (std::optional<std::string> broken = m_keywordPickerRows.afterStep())
         return Broken{"rows", *broken};
     if (std::optional<std::string> broken = m_commentList.afterStep(listsBusy))
         return Broken{"state", *broken};

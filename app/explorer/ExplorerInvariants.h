@@ -13,6 +13,7 @@
 #include "explorer/HotelIntroduceRowsInvariant.h"
 #include "explorer/HotelListRowsInvariant.h"
 #include "explorer/HotelPhotoPagesInvariant.h"
+#include "explorer/KeywordPickerRowsInvariant.h"
 #include "explorer/LeavingInvariant.h"
 #include "explorer/ListStateInvariant.h"
 #include "explorer/MapPlacesInvariant.h"
@@ -105,6 +106,7 @@ private:
     HotelIntroduceRowsInvariant m_hotelIntroduceRows;
     HotelPhotoPagesInvariant m_hotelPhotoPages;
     FilterPickerRowsInvariant m_filterPickerRows;
+    KeywordPickerRowsInvariant m_keywordPickerRows;
     SearchFormQueryInvariant m_searchForm;
     PriceInvariant m_price;
     RowsInvariant m_rows;

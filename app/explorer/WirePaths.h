@@ -20,6 +20,7 @@ struct WirePaths final {
     static constexpr const char* kHotelPictures = "/v20/getHotelPic.php";
     static constexpr const char* kAreas = "/v20/getShaiXuan.php";
     static constexpr const char* kBrands = "/v20/getLiansuoByCity.php";
+    static constexpr const char* kKeywordCategories = "/v20/checkByCity.php";
     // Changes
     static constexpr const char* kBooking = "/v20/postBook.php";
     static constexpr const char* kCancel = "/v20/CancelOrder.php";
