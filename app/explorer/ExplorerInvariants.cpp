@@ -11,6 +11,16 @@ void ExplorerInvariants::setRequests(Requests requests) {
     m_listState.setRequests(requests);
     m_commentList.setRequests(requests);
     m_pagedLists.setRequests(requests);
+    m_frequentHotels.setRequests(requests);
+    m_hotelListRows.setRequests(requests);
+    m_hotelDetailRows.setRequests(requests);
+    m_hotelCommentRows.setRequests(requests);
+    m_mapPlaces.setRequests(requests);
+    m_hotelIntroduceRows.setRequests(requests);
+    m_hotelPhotoPages.setRequests(requests);
+    m_filterPickerRows.setRequests(requests);
+    m_keywordPickerRows.setRequests(requests);
+    m_searchForm.setRequests(requests);
     m_session.setRequests(requests);
     m_rows.setRequests(std::move(requests));
 }
@@ -24,6 +34,7 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
     m_readAgain.beforeStep(line);
     m_historyDetail.beforeStep(line);
     m_listState.beforeStep(line);
+    m_searchForm.beforeStep(line);
     m_session.beforeStep(m_before);
     m_wayOut.beforeStep(m_before);
 }
@@ -58,6 +69,26 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
     const bool listsBusy = facts.requestsInFlight || facts.getsWaiting;
     if (std::optional<std::string> broken = m_listState.afterStep(listsBusy))
         return Broken{"state", *broken};
+    if (std::optional<std::string> broken = m_frequentHotels.afterStep(listsBusy))
+        return Broken{"rows", *broken};
+    if (std::optional<std::string> broken = m_hotelListRows.afterStep())
+        return Broken{"rows", *broken};
+    if (std::optional<std::string> broken = m_searchForm.afterStep())
+        return Broken{"rows", *broken};
+    if (std::optional<std::string> broken = m_hotelDetailRows.afterStep())
+        return Broken{"rows", *broken};
+    if (std::optional<std::string> broken = m_hotelCommentRows.afterStep())
+        return Broken{"rows", *broken};
+    if (std::optional<std::string> broken = m_mapPlaces.afterStep())
+        return Broken{"rows", *broken};
+    if (std::optional<std::string> broken = m_hotelIntroduceRows.afterStep())
+        return Broken{"rows", *broken};
+    if (std::optional<std::string> broken = m_hotelPhotoPages.afterStep())
+        return Broken{"rows", *broken};
+    if (std::optional<std::string> broken = m_filterPickerRows.afterStep())
+        return Broken{"rows", *broken};
+    if (std::optional<std::string> broken = m_keywordPickerRows.afterStep())
+        return Broken{"rows", *broken};
     if (std::optional<std::string> broken = m_commentList.afterStep(listsBusy))
         return Broken{"state", *broken};
     if (std::optional<std::string> broken = m_favourites.afterStep())

@@ -5,15 +5,25 @@
 #include "explorer/BrokenInvariant.h"
 #include "explorer/CommentListInvariant.h"
 #include "explorer/FavouritesInvariant.h"
+#include "explorer/FilterPickerRowsInvariant.h"
+#include "explorer/FrequentHotelRowsInvariant.h"
 #include "explorer/HistoryDetailInvariant.h"
+#include "explorer/HotelCommentRowsInvariant.h"
+#include "explorer/HotelDetailRowsInvariant.h"
+#include "explorer/HotelIntroduceRowsInvariant.h"
+#include "explorer/HotelListRowsInvariant.h"
+#include "explorer/HotelPhotoPagesInvariant.h"
+#include "explorer/KeywordPickerRowsInvariant.h"
 #include "explorer/LeavingInvariant.h"
 #include "explorer/ListStateInvariant.h"
+#include "explorer/MapPlacesInvariant.h"
 #include "explorer/OutcomeInvariant.h"
 #include "explorer/PagedListInvariant.h"
 #include "explorer/PriceInvariant.h"
 #include "explorer/ReadAgainInvariant.h"
 #include "explorer/RowsInvariant.h"
 #include "explorer/ScreenBefore.h"
+#include "explorer/SearchFormQueryInvariant.h"
 #include "explorer/SecretsInvariant.h"
 #include "explorer/SentAsShownInvariant.h"
 #include "explorer/SentOnceInvariant.h"
@@ -90,6 +100,16 @@ private:
     CommentListInvariant m_commentList;
     FavouritesInvariant m_favourites;
     PagedListInvariant m_pagedLists;
+    FrequentHotelRowsInvariant m_frequentHotels;
+    HotelListRowsInvariant m_hotelListRows;
+    HotelDetailRowsInvariant m_hotelDetailRows;
+    HotelCommentRowsInvariant m_hotelCommentRows;
+    MapPlacesInvariant m_mapPlaces;
+    HotelIntroduceRowsInvariant m_hotelIntroduceRows;
+    HotelPhotoPagesInvariant m_hotelPhotoPages;
+    FilterPickerRowsInvariant m_filterPickerRows;
+    KeywordPickerRowsInvariant m_keywordPickerRows;
+    SearchFormQueryInvariant m_searchForm;
     PriceInvariant m_price;
     RowsInvariant m_rows;
     WayOutInvariant m_wayOut;

@@ -12,6 +12,15 @@ struct WirePaths final {
     static constexpr const char* kOrderList = "/v20/userOrderList.php";
     static constexpr const char* kCommentList = "/v20/userCommentList.php";
     static constexpr const char* kSearch = "/v20/search.php";
+    static constexpr const char* kFrequentHotels = "/v20/myPermanenHotels.php";
+    static constexpr const char* kRooms = "/e/json_app.php";
+    static constexpr const char* kHotelComments = "/v20/getCommentByHotelId.php";
+    static constexpr const char* kAround = "/v20/getAround.php";
+    static constexpr const char* kHotelInfo = "/v20/getHotelInfo.php";
+    static constexpr const char* kHotelPictures = "/v20/getHotelPic.php";
+    static constexpr const char* kAreas = "/v20/getShaiXuan.php";
+    static constexpr const char* kBrands = "/v20/getLiansuoByCity.php";
+    static constexpr const char* kKeywordCategories = "/v20/checkByCity.php";
     // Changes
     static constexpr const char* kBooking = "/v20/postBook.php";
     static constexpr const char* kCancel = "/v20/CancelOrder.php";

@@ -1,0 +1,96 @@
+#include "explorer/HotelListRowsInvariant.h"
+
+#include "core/ValueText.h"
+#include "explorer/HotelRowReading.h"
+#include "explorer/ListStateInvariant.h"
+#include "explorer/OutcomeInvariant.h"
+#include "explorer/WirePaths.h"
+#include "launcher/KitDriver.h"
+#include "search/HotelListViewCell.h"
+#include "search/HotelListViewController.h"
+#include "service/HotelItem.h"
+#include "ui/TableView.h"
+
+namespace lirvo::explorer {
+
+namespace kit = launcher::kit;
+
+std::optional<HotelListRowsInvariant::Reply>
+HotelListRowsInvariant::replyOf(const booking::LoggedRequest& request) {
+    const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(request);
+    if (!reply || OutcomeInvariant::isokOf(request.replyBody) != 1 || !reply->contains("result") ||
+        !(*reply)["result"].is_object())
+        return std::nullopt;
+    const nlohmann::json& result = (*reply)["result"];
+    if (!result.contains("hotels") || !result["hotels"].is_array())
+        return std::nullopt;
+    Reply read;
+    read.firstPage = request.param("page") == "1" || !request.has("page");
+    for (const nlohmann::json& hotel : result["hotels"]) {
+        read.firstPage = read.firstPage && HotelRowReading::idOf(hotel).has_value();
+        read.hotels.push_back(hotel);
+    }
+    return read;
+}
+
+std::optional<std::string> HotelListRowsInvariant::rowsDiffer(HotelListViewController& list,
+                                                              const std::vector<Reply>& replies) {
+    const std::shared_ptr<ui::TableView>& table = list.tableview_();
+    if (!list.isViewLoaded() || !table || table->isHidden())
+        return std::nullopt;
+    const auto& records = list.hotelListArray();
+    for (const ui::IndexPath& path : table->indexPathsForVisibleRows()) {
+        const auto row = static_cast<std::size_t>(path.row);
+        if (path.row < 0 || row >= records.size() || !records[row])
+            continue;
+        const auto cell = std::dynamic_pointer_cast<HotelListViewCell>(table->cellForRowAtIndexPath(path));
+        if (!cell)
+            continue;
+        const std::string id = core::textOrEmpty(records[row]->hotelId);
+        const HotelRowReading::Shown shown = HotelRowReading::of(*cell);
+        std::optional<std::string> difference;
+        std::optional<std::size_t> placed;
+        bool matched = false;
+        for (const Reply& reply : replies) {
+            for (std::size_t at = 0; at < reply.hotels.size() && !matched; ++at) {
+                if (HotelRowReading::idOf(reply.hotels[at]) != id)
+                    continue;
+                if (reply.firstPage && at != row) {
+                    placed = at;
+                    continue;
+                }
+                const std::optional<std::string> differs =
+                    HotelRowReading::differs(shown, reply.hotels[at], HotelRowReading::Small::kAsIs);
+                matched = !differs;
+                if (differs && !difference)
+                    difference = differs;
+            }
+        }
+        if (matched)
+            continue;
+        if (difference)
+            return "the hotel list's row " + std::to_string(row + 1) + " (" +
+                   HotelRowReading::describe(shown) + ") shows " + *difference;
+        if (placed)
+            return "the hotel list shows the hotel " + id + " (" + HotelRowReading::describe(shown) +
+                   ") at row " + std::to_string(row + 1) + "; the first pages naming it give it at row " +
+                   std::to_string(*placed + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> HotelListRowsInvariant::afterStep() {
+    const auto list = std::dynamic_pointer_cast<HotelListViewController>(kit::visibleScreen());
+    if (!list || !m_requests)
+        return std::nullopt;
+    for (const booking::LoggedRequest& request : m_requests(WirePaths::kSearch)) {
+        // (One with no answer yet is read once it has one.)
+        if (request.status == 0 || !m_read.insert(request.sequence).second)
+            continue;
+        if (std::optional<Reply> reply = replyOf(request))
+            m_replies.push_back(std::move(*reply));
+    }
+    return rowsDiffer(*list, m_replies);
+}
+
+} // namespace lirvo::explorer
