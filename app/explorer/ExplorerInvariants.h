@@ -7,6 +7,7 @@
 #include "explorer/FavouritesInvariant.h"
 #include "explorer/HistoryDetailInvariant.h"
 #include "explorer/LeavingInvariant.h"
+#include "explorer/ListGate.h"
 #include "explorer/ListStateInvariant.h"
 #include "explorer/OutcomeInvariant.h"
 #include "explorer/PriceInvariant.h"
@@ -85,6 +86,7 @@ private:
     OutcomeInvariant m_outcome;
     ReadAgainInvariant m_readAgain;
     HistoryDetailInvariant m_historyDetail;
+    ListGate m_listGate;
     ListStateInvariant m_listState;
     CommentListInvariant m_commentList;
     FavouritesInvariant m_favourites;
