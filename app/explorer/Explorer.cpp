@@ -6,6 +6,7 @@
 #include "explorer/FieldKind.h"
 #include "explorer/ScreenTextScan.h"
 #include "explorer/WalkShrinker.h"
+#include "explorer/WirePaths.h"
 #include "foundation/http/HTTPRequest.h"
 #include "hotel/ArrivalTimeView.h"
 #include "hotel/OrderFormViewController.h"
@@ -200,12 +201,17 @@ int Explorer::walk() {
         m_wordedDeleteAt = 4 + (seed / 4) % 24;
     else if (seed % 4 == 2)
         m_manyRooms = true;
-    if (steps >= 2 && draw(3) != 0) {
+    else if (seed % 4 == 3)
+        m_cardWalk = true;
+    if (steps >= 2 && (m_cardWalk || draw(3) != 0)) {
         static const char* const kept[] = {
             "remember-login 10012345601 lirvo1234", "remember-login 10012345601 lirvo1234",
             "remember-login 10012345605 lirvo1238", "remember-login 10012345605 lirvo1238",
             "remember-login 10012345602 lirvo1235"};
-        if (runLine(kept[draw(std::size(kept))], true) == Outcome::Failed ||
+        // (A card walk's member has saved cards of two banks.)
+        if (m_cardWalk)
+            m_booking = true;
+        if (runLine(kept[draw(m_cardWalk ? 4 : std::size(kept))], true) == Outcome::Failed ||
             runLine("relaunch", true) == Outcome::Failed)
             return finish();
     }
@@ -305,6 +311,11 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
             std::find(m_racing.begin(), m_racing.end(), path) == m_racing.end())
             m_racing.push_back(path);
     }
+    // A change sent from the screen pressed: the walk may give it up if the screen stays.
+    if (!(command && command->verb == "service"))
+        for (const std::string& path : stepPaths)
+            if (FaultChoice::changes(screen, path))
+                m_changeSent = {screen, path};
     const bool unanswered = command && command->verb == "tap" && !stepPaths.empty() &&
                             m_launcher->m_running && kit::visibleScreenName() == screen &&
                             kit::alerts().empty();
@@ -373,6 +384,8 @@ std::string Explorer::nextLine() {
         m_lastScreen = screen;
         m_planned.clear();
     }
+    if (std::optional<std::string> line = giveUpLine(screen))
+        return *line;
     if (std::optional<std::string> line = plannedLine(screen, arrived))
         return *line;
     if (std::optional<std::string> line = failingSortLine(screen))
@@ -424,6 +437,60 @@ std::optional<std::string> Explorer::lineBeforeAnyChoice() {
     return std::nullopt;
 }
 
+std::optional<std::string> Explorer::giveUpLine(const std::string& screen) {
+    if (!kit::alerts().empty() || !kit::composerLines().empty())
+        return std::nullopt;
+    if (!m_lookAt.empty()) {
+        if (m_steps > m_lookUntil) {
+            m_lookAt.clear();
+        } else if (screen == m_lookAt) {
+            m_lookAt.clear();
+            return "wait 2";
+        }
+    }
+    if (m_changeSent.first.empty())
+        return std::nullopt;
+    const auto [sentFrom, path] = std::exchange(m_changeSent, {});
+    if (screen != sentFrom || draw(2) != 0)
+        return std::nullopt;
+    const auto look = [&](const std::string& list) {
+        m_lookAt = list;
+        m_lookUntil = m_steps + kErrandSteps;
+    };
+    std::string line = "back";
+    if (path == WirePaths::kBooking) {
+        // The booking given up: the member's orders, through the member's tab.
+        m_booking = false;
+        startErrand(Errand::Order);
+        m_lookOnly = true;
+        look("HotelOrderHistoryViewController");
+        line = orderStep();
+    } else if (path == "/v20/CancelOrder.php" || path == "/v20/passBook.php") {
+        startErrand(Errand::Order);
+        m_lookOnly = true;
+        look("HotelOrderHistoryViewController");
+    } else if (path == "/v20/postUserComment.php") {
+        look("MyCommentListViewController");
+    } else if (screen == "AddPeopleViewController" || screen == "ModifPeopleViewController") {
+        // (The refused delete's errand goes on to the guest just added.)
+        if (!(m_errand == Errand::GuestDelete && m_wordedDelete))
+            m_errandSteps = 0;
+        look("MyChangZhuPeopleViewController");
+    } else if (path == "/v20/postUserImage.php") {
+        startErrand(Errand::PhotoWall);
+        look("MyPhotoHotelListViewController");
+    } else if (screen == "RegisterViewController" || screen == "ChoosePassViewController") {
+        m_errandSteps = 0;
+        look("LoginViewController");
+    } else {
+        // The lists these change show on their own screen (the guests of the picker and of the user
+        // centre, each delete's), or none (a feedback).
+        return std::nullopt;
+    }
+    m_planned.clear();
+    return line;
+}
+
 std::optional<std::string> Explorer::plannedLine(const std::string& screen, bool arrived) {
     // (The feedback, on the side menu every walk passes by, mostly only on its errand: else it
     // would take the walk's time from the rest.)
@@ -454,7 +521,7 @@ std::optional<std::string> Explorer::failingSortLine(const std::string& screen) 
 
 void Explorer::startBookingOrErrand(const std::string& screen, bool arrived) {
     // On the way to a booking, mostly the next step of it.
-    if (!m_booking && draw(30) == 0) {
+    if (!m_booking && draw(m_cardWalk ? 8 : 30) == 0) {
         m_booking = true;
         m_bookingTaken.clear();
     }
@@ -472,6 +539,7 @@ void Explorer::startBookingOrErrand(const std::string& screen, bool arrived) {
         // The screens the walk seldom meets on its own, and seldom sends from when it does, the
         // likelier the longer their way (a comment, a stay photo) or the rarer their call.
         static const Errand kinds[] = {
+            Errand::Guests,      Errand::Guests,      Errand::Guests,      Errand::Guests,
             Errand::Guests,      Errand::GuestModify, Errand::GuestModify, Errand::GuestModify,
             Errand::GuestModify, Errand::GuestModify, Errand::GuestModify, Errand::GuestDelete,
             Errand::Comment,     Errand::Comment,     Errand::Comment,     Errand::Comment,
@@ -778,6 +846,7 @@ void Explorer::startErrand(Errand errand) {
     m_errand = errand;
     m_wordedDelete = false;
     m_openNewestOrder = false;
+    m_lookOnly = false;
     m_errandTaken.clear();
 }
 

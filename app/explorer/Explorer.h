@@ -70,6 +70,11 @@ private:
     // brought back, a press the screen did not answer pressed again, a wait under an idle loading
     // indicator, a fault aimed at the call the screen on show sends.
     std::optional<std::string> lineBeforeAnyChoice();
+    // Now and then, once a screen that changes the service is still on show after its change went
+    // out (refused, failed, may have been made, or made and left on show), the change given up and
+    // the list it affects looked at (the order list, the guests, my comments, the photos, the
+    // login), instead of pressing again; and that list, once reached, looked at a moment.
+    std::optional<std::string> giveUpLine(const std::string& screen);
     // The form on show filled in (mostly on arrival, now and then later), and the planned line.
     std::optional<std::string> plannedLine(const std::string& screen, bool arrived);
     // Now and then on the list, a sort that fails: the search's fault armed, a sort tapped, the
@@ -256,6 +261,17 @@ private:
     // detail, reached from the result, is opened again from the order list (its newest row).
     bool m_manyRooms{false};
     bool m_openNewestOrder{false};
+    // In the walks left (by the seed), every booking a member's guaranteed by a saved card where the
+    // plan asks one (the members with cards of two banks), set out on again soon after each.
+    bool m_cardWalk{false};
+    // The last change sent from a screen that sends one (the screen and the call), until the walk
+    // chose whether to give it up.
+    std::pair<std::string, std::string> m_changeSent;
+    // The list a change given up affects, looked at once reached (until the step given).
+    std::string m_lookAt;
+    int m_lookUntil{0};
+    // The order errand only looks at the order list (a change given up).
+    bool m_lookOnly{false};
 };
 
 } // namespace lirvo::explorer

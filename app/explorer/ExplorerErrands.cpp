@@ -340,6 +340,11 @@ std::string Explorer::orderStep() {
         return offered("tap [MengZhaoAction:]") ? "tap [MengZhaoAction:]" : "back";
     }
     if (screen == "HotelOrderHistoryViewController") {
+        // A change given up: the list looked at, and the errand is done.
+        if (m_lookOnly) {
+            m_errandSteps = 0;
+            return "wait 1";
+        }
         // The order just booked (the list's newest, its first row), or an order of the list; none:
         // the errand ends.
         if (m_openNewestOrder && !m_errandTaken.contains("opened")) {
@@ -358,7 +363,7 @@ std::string Explorer::orderStep() {
     }
     if (screen == "OrderDetailsViewController") {
         // The detail the booking reached: the order is opened again from the list.
-        if (m_openNewestOrder && !m_errandTaken.contains("opened"))
+        if ((m_openNewestOrder && !m_errandTaken.contains("opened")) || m_lookOnly)
             return offered("tap [MengZhaoAction:]") ? "tap [MengZhaoAction:]" : "tap-tab 4";
         // Its cancel, or its pass where the bar offers one: the errand is done when it goes out.
         std::vector<std::string> presses;
@@ -763,9 +768,9 @@ std::string Explorer::bookingStepOnGuestPicker(const std::vector<std::string>& a
     }
     if (firstUntaken({"guest chosen 1", "guest chosen 2"}).empty())
         return "back";
-    // A new guest's name added often though guests are listed (twice at most a booking), else one
-    // of them chosen.
-    if (!radios.empty() && !(offered("tap \"姓名\"") && draw(2) == 0 &&
+    // A new guest's name added mostly though guests are listed (twice at most a booking: the picker's
+    // add is met on few bookings), else one of them chosen.
+    if (!radios.empty() && !(offered("tap \"姓名\"") && draw(3) != 0 &&
                              !firstUntaken({"guest added", "guest added again"}).empty()))
         return radios[draw(radios.size())];
     if (offered("tap \"姓名\"")) {

@@ -128,7 +128,7 @@ const char* FaultChoice::refusalWords(const std::string& path) {
     return found == words.end() ? nullptr : found->second;
 }
 
-std::string FaultChoice::aimedFault(Walk walk) {
+const std::map<std::string, std::vector<std::string>>& FaultChoice::changingCalls() {
     // The screens that send a call changing the service, and those calls.
     static const std::map<std::string, std::vector<std::string>> changing = {
         {"OrderFormViewController", {WirePaths::kBooking}},
@@ -146,6 +146,17 @@ std::string FaultChoice::aimedFault(Walk walk) {
         {"RegisterViewController", {"/v20/userRegister.php"}},
         {"ChoosePassViewController", {"/v20/sendResetPasswordCode.php", "/v20/userResetPassword.php"}},
     };
+    return changing;
+}
+
+bool FaultChoice::changes(const std::string& screen, const std::string& path) {
+    const auto calls = changingCalls().find(screen);
+    return calls != changingCalls().end() &&
+           std::find(calls->second.begin(), calls->second.end(), path) != calls->second.end();
+}
+
+std::string FaultChoice::aimedFault(Walk walk) {
+    const std::map<std::string, std::vector<std::string>>& changing = changingCalls();
     // The plain booking form and the feedback, which most walks send from, now and then (else
     // hardly a booking would go through unharmed); the rest before each press of theirs.
     static const std::set<std::string> frequent{"OrderFormViewController", "FeedBackViewController"};
@@ -220,10 +231,13 @@ std::string FaultChoice::aimedFault(Walk walk) {
         Lose,
         KindCount
     };
+    // (Each screen's call apart: the saved card's booking meets each kind as the plain form's does,
+    // and the picker's add as the user centre's.)
+    const std::string call = screen + "\t" + path;
     std::size_t callOffset = 0;
-    for (char c : path)
+    for (char c : call)
         callOffset = callOffset * 31 + static_cast<unsigned char>(c);
-    const std::size_t dealt = m_faultsDealt[path]++;
+    const std::size_t dealt = m_faultsDealt[call]++;
     const auto kind = static_cast<Kind>((static_cast<std::size_t>(m_seed) + callOffset + dealt) % KindCount);
     switch (kind) {
     case Fail500:

@@ -46,6 +46,11 @@ public:
     // stand-in has armed on that call before it is pressed (empty: none this step).
     std::string aimedFault(Walk walk);
 
+    // The screens that send a call changing the service, and those calls; whether `screen` sends
+    // `path` so.
+    static const std::map<std::string, std::vector<std::string>>& changingCalls();
+    static bool changes(const std::string& screen, const std::string& path);
+
     // The requests a step sent: a fault aimed at their call is spent, and a hold aimed at one is
     // let go a few steps later.
     void sent(const std::vector<std::string>& paths, int step);
@@ -73,7 +78,8 @@ private:
     int m_releaseAt{0};
     // The changing calls a fault is armed on, until a request of theirs goes out.
     std::set<std::string> m_aimed;
-    // The faults armed on each changing call so far: the kinds are dealt in turn (see aimedFault).
+    // The faults armed on each changing call so far ("SCREEN\tPATH"): the kinds are dealt in turn
+    // (see aimedFault).
     std::map<std::string, std::size_t> m_faultsDealt;
 };
 

@@ -214,18 +214,19 @@ INSTANTIATE_TEST_SUITE_P(
     Seeds, ExplorerErrands,
     testing::Values(
         // (30177 took these errands until the guest lists showed a change told done over the reads
-        // after it: its walk now turns elsewhere.)
-        Errands{30041,
+        // after it, and 30041, 30119, 30247 and 30227 until the walks gave a change up now and then:
+        // their walks now turn elsewhere.)
+        Errands{98,
                 {"# request: GET /v20/CancelOrder.php ", "# request: POST /v20/passBook.php ",
                  "# request: POST /v20/userDelCommonGuest.php ",
                  "# request: POST /v20/userModifyCommonGuest.php "}},
-        Errands{30119,
+        Errands{30199,
                 {"# request: POST /v20/userDelCommonGuest.php ", "# request: POST /v20/feedBack.php content=",
                  "# request: POST /v20/userModifyCommonGuest.php "}},
-        Errands{30247,
+        Errands{5,
                 {"# request: POST /v20/postUserComment.php ", "# request: POST /v20/postUserImage.php?",
                  "# request: POST /v20/userRegister.php "}},
-        Errands{30227, {"# request: POST /v20/userResetPassword.php ", " pucardno="}}),
+        Errands{1322, {"# request: POST /v20/userResetPassword.php ", " pucardno="}}),
     [](const testing::TestParamInfo<Errands>& info) { return "Seed" + std::to_string(info.param.seed); });
 
 TEST(Explorer, CheckNamesTheBrokenInvariantAndItsStep) {
