@@ -191,8 +191,8 @@ CommentListInvariant::holdingsOf(std::function<booking::BookingServer*()> server
     };
 }
 
-std::optional<std::string> CommentListInvariant::afterStep(bool requestsInFlight) {
-    if (!m_requests || requestsInFlight || !kit::alerts().empty())
+std::optional<std::string> CommentListInvariant::afterStep(const ListGate& gate) {
+    if (!m_requests || !gate.judged(ListGate::List::kComments))
         return std::nullopt;
     const auto list = std::dynamic_pointer_cast<MyCommentListViewController>(kit::visibleScreen());
     if (!list || !list->isViewLoaded() || !list->listTableView() ||

@@ -2,6 +2,7 @@
 
 #include "booking/LoggedRequest.h"
 #include "explorer/ListReadings.h"
+#include "explorer/ListGate.h"
 #include "explorer/ListStateInvariant.h"
 
 #include <functional>
@@ -16,17 +17,16 @@ class BookingServer;
 namespace lirvo::explorer {
 
 // "My comments" must show what the service holds of the member's stays, or what the list last read
-// of it, once the app is at rest (nothing in flight, no alert up). Each tab (the stays waiting for a
-// comment, those commented) lists, in order, the stays of the service's own list of that tab now (all
-// of them, or its first whole pages), or those of the pages the tab took since it last asked for its
-// first page: a first page that brought no list leaves the tab empty (the tab empties its rows before
-// it asks), a further page that brought none leaves the rows as they were. A comment the service took
-// and said yes to since takes its stay off the waiting tab: the tab shows it gone once it is back on
-// show, whatever the last page said. A row is its stay (the list's own record names the order), the
-// hotel on show and, among those commented, the state of the comment's review as shown.
-// Read on the check's own terms, from the stand-in's state and its replies as they left; a tab whose
-// pages since its first the check cannot read, or one of which the stand-in held, is not checked
-// against them.
+// of it, once its own reads and the comments posted have ended (`ListGate`). Each tab (the stays waiting for
+// a comment, those commented) lists, in order, the stays of the service's own list of that tab now (all of
+// them, or its first whole pages), or those of the pages the tab took since it last asked for its first page:
+// a first page that brought no list leaves the tab empty (the tab empties its rows before it asks), a further
+// page that brought none leaves the rows as they were. A comment the service took and said yes to since takes
+// its stay off the waiting tab: the tab shows it gone once it is back on show, whatever the last page said. A
+// row is its stay (the list's own record names the order), the hotel on show and, among those commented, the
+// state of the comment's review as shown. Read on the check's own terms, from the stand-in's state and its
+// replies as they left; a tab whose pages since its first the check cannot read, or one of which the stand-in
+// held, is not checked against them.
 class CommentListInvariant final {
 public:
     using Requests = std::function<std::vector<booking::LoggedRequest>(const std::string& path)>;
@@ -49,7 +49,7 @@ public:
 
     // After a step (the app running, in front): why the tab on show is neither the service's list nor
     // the pages it took, if so.
-    std::optional<std::string> afterStep(bool requestsInFlight);
+    std::optional<std::string> afterStep(const ListGate& gate);
 
     // A page of a tab: isok 1 and a result whose "lists" is an array of objects naming an order (a text
     // or a whole number) and a hotel (a text), and, on the commented tab (`waiting` false), the review

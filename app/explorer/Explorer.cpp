@@ -361,6 +361,7 @@ Explorer::Outcome Explorer::runLine(const std::string& line, bool refusable) {
     facts.requestsInFlight =
         HTTPRequest::sharedQueue().operationCount() > 0 || net::URLConnection::runningCount() > 0;
     facts.getsWaiting = ServiceBase::callsWaitingOutTheBusyHold() > 0;
+    facts.pathsBusy = ListGate::pathsBusyNow();
     facts.appRunning = m_launcher->m_running;
     facts.inBackground = m_inBackground;
     facts.faultArmed = faultArmed;

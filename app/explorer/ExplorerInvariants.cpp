@@ -22,6 +22,7 @@ void ExplorerInvariants::setRequests(Requests requests) {
     m_keywordPickerRows.setRequests(requests);
     m_searchForm.setRequests(requests);
     m_session.setRequests(requests);
+    m_listGate.setRequests(requests);
     m_rows.setRequests(std::move(requests));
 }
 
@@ -40,6 +41,8 @@ void ExplorerInvariants::beforeStep(const std::string& line) {
 }
 
 std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const StepFacts& facts) {
+    // Which calls were under way, for the alerts that came up with them, whether the app runs or not.
+    m_listGate.afterStep(facts.pathsBusy);
     // A secret may leak whether the app runs or not.
     if (std::optional<Broken> broken = m_secrets.afterStep(facts))
         return broken;
@@ -65,11 +68,12 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
         return Broken{"read-again", *broken};
     if (std::optional<std::string> broken = m_historyDetail.afterStep())
         return Broken{"detail", *broken};
-    // A list is at rest once nothing is in flight and no read waits to go out.
-    const bool listsBusy = facts.requestsInFlight || facts.getsWaiting;
-    if (std::optional<std::string> broken = m_listState.afterStep(listsBusy))
+    // A list is judged once its own reads and the changes it shows have ended, whatever else is
+    // under way.
+    if (std::optional<std::string> broken = m_listState.afterStep(m_listGate))
         return Broken{"state", *broken};
-    if (std::optional<std::string> broken = m_frequentHotels.afterStep(listsBusy))
+    if (std::optional<std::string> broken =
+            m_frequentHotels.afterStep(!m_listGate.judged(ListGate::List::kFrequentHotels)))
         return Broken{"rows", *broken};
     if (std::optional<std::string> broken = m_hotelListRows.afterStep())
         return Broken{"rows", *broken};
@@ -89,11 +93,12 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
         return Broken{"rows", *broken};
     if (std::optional<std::string> broken = m_keywordPickerRows.afterStep())
         return Broken{"rows", *broken};
-    if (std::optional<std::string> broken = m_commentList.afterStep(listsBusy))
+    if (std::optional<std::string> broken = m_commentList.afterStep(m_listGate))
         return Broken{"state", *broken};
-    if (std::optional<std::string> broken = m_favourites.afterStep())
+    if (std::optional<std::string> broken = m_favourites.afterStep(m_listGate))
         return Broken{"state", *broken};
-    if (std::optional<std::string> broken = m_pagedLists.afterStep(listsBusy))
+    if (std::optional<std::string> broken =
+            m_pagedLists.afterStep(!m_listGate.judged(ListGate::List::kPagedLists)))
         return Broken{"state", *broken};
     if (std::optional<std::string> broken = m_price.afterStep(facts.printed))
         return Broken{"price", *broken};

@@ -15,6 +15,7 @@
 #include "explorer/HotelPhotoPagesInvariant.h"
 #include "explorer/KeywordPickerRowsInvariant.h"
 #include "explorer/LeavingInvariant.h"
+#include "explorer/ListGate.h"
 #include "explorer/ListStateInvariant.h"
 #include "explorer/MapPlacesInvariant.h"
 #include "explorer/OutcomeInvariant.h"
@@ -96,6 +97,7 @@ private:
     OutcomeInvariant m_outcome;
     ReadAgainInvariant m_readAgain;
     HistoryDetailInvariant m_historyDetail;
+    ListGate m_listGate;
     ListStateInvariant m_listState;
     CommentListInvariant m_commentList;
     FavouritesInvariant m_favourites;

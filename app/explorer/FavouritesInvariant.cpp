@@ -152,8 +152,8 @@ std::optional<std::vector<ExpectedRow>> FavouritesInvariant::storedRows(const st
     return rows;
 }
 
-std::optional<std::string> FavouritesInvariant::afterStep() {
-    if (!kit::alerts().empty())
+std::optional<std::string> FavouritesInvariant::afterStep(const ListGate& gate) {
+    if (!gate.judged(ListGate::List::kFavourites))
         return std::nullopt;
     const auto list = std::dynamic_pointer_cast<MyStoreViewController>(kit::visibleScreen());
     if (!list || !list->isViewLoaded() || !list->table_view())

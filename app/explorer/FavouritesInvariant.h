@@ -1,5 +1,6 @@
 #pragma once
 
+#include "explorer/ListGate.h"
 #include "explorer/ListReadings.h"
 
 #include <optional>
@@ -11,7 +12,8 @@ namespace lirvo::explorer {
 // The favourites tab shows the app's local store of favourite hotels: as many rows as the store keeps
 // (its newest 100), newest first, each row showing the hotel the store keeps in its place: its name,
 // score, stars, area, distance, price, cash back and facilities. Read after
-// every step the tab is in front with no alert up, from the store's file itself (opened read-only here,
+// every step the tab is in front (whatever alert is up: the tab reads nothing of the service), from
+// the store's file itself (opened read-only here,
 // never through the app's data layer), so a favourite taken off the screen but kept in the store, or
 // stored but never shown, is seen the step it happens.
 class FavouritesInvariant final {
@@ -27,7 +29,7 @@ public:
     static std::optional<std::vector<ExpectedRow>> storedRows(const std::string& path);
 
     // After a step (the app running, in front): why the favourites on show are not the store's, if so.
-    std::optional<std::string> afterStep();
+    std::optional<std::string> afterStep(const ListGate& gate);
 };
 
 } // namespace lirvo::explorer

@@ -568,13 +568,16 @@ void ListStateInvariant::noteRequests() {
         m_historyDetails.push_back(screen);
 }
 
-std::optional<std::string> ListStateInvariant::afterStep(bool requestsInFlight) {
+std::optional<std::string> ListStateInvariant::afterStep(const ListGate& gate) {
     noteRequests();
-    if (!m_requests || requestsInFlight || !kit::alerts().empty())
+    if (!m_requests)
         return std::nullopt;
-    if (std::optional<std::string> broken = checkGuests())
-        return broken;
-    return checkOrders();
+    if (gate.judged(ListGate::List::kGuests))
+        if (std::optional<std::string> broken = checkGuests())
+            return broken;
+    if (gate.judged(ListGate::List::kOrders))
+        return checkOrders();
+    return std::nullopt;
 }
 
 std::optional<std::string> ListStateInvariant::checkGuests() {

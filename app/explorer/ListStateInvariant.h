@@ -3,6 +3,7 @@
 #include "booking/LoggedRequest.h"
 #include "booking/ServiceState.h"
 #include "explorer/ListReadings.h"
+#include "explorer/ListGate.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -25,7 +26,7 @@ class ViewController;
 namespace lirvo::explorer {
 
 // A list that shows what the member changes must show what the service holds, or what the app last
-// read of it, once the app is at rest (nothing in flight, no alert up): a change's outcome told and
+// read of it, once its own reads and changes have ended (`ListGate`): a change's outcome told and
 // its alert dismissed, the rows are the service's own or those of the last answer the list took,
 // and a refusal leaves them as they were. Both sides come from outside the app: the booking
 // stand-in's state, and its replies as they left, read here on their own terms, never by the
@@ -65,9 +66,9 @@ public:
 
     // Before a step: the screen on show, and what the step does.
     void beforeStep(const std::string& line);
-    // After a step (the app running, in front): why a list on show is neither the service's state
-    // nor the last answer it took, if so.
-    std::optional<std::string> afterStep(bool requestsInFlight);
+    // After a step (the app running, in front): why a list on show that `gate` judges is neither the
+    // service's state nor the last answer it took, if so.
+    std::optional<std::string> afterStep(const ListGate& gate);
 
     // One frequent guest as a list shows it.
     struct GuestRow {

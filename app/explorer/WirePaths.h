@@ -21,6 +21,11 @@ struct WirePaths final {
     static constexpr const char* kAreas = "/v20/getShaiXuan.php";
     static constexpr const char* kBrands = "/v20/getLiansuoByCity.php";
     static constexpr const char* kKeywordCategories = "/v20/checkByCity.php";
+    static constexpr const char* kStaysToPhotograph = "/v20/userUpableHotelList.php";
+    static constexpr const char* kPhotographedStays = "/v20/userUpedHotelList.php";
+    static constexpr const char* kStayPhotos = "/v20/getUpedImageByHotelid.php";
+    static constexpr const char* kActivities = "/v20/AppListActivity.php";
+    static constexpr const char* kRecommendedApps = "/v20/AppList.php";
     // Changes
     static constexpr const char* kBooking = "/v20/postBook.php";
     static constexpr const char* kCancel = "/v20/CancelOrder.php";
@@ -29,6 +34,7 @@ struct WirePaths final {
     static constexpr const char* kGuestModify = "/v20/userModifyCommonGuest.php";
     static constexpr const char* kGuestDelete = "/v20/userDelCommonGuest.php";
     static constexpr const char* kCommentPost = "/v20/postUserComment.php";
+    static constexpr const char* kPhotoUpload = "/v20/postUserImage.php";
     static constexpr const char* kLogin = "/v20/userLogin.php";
     static constexpr const char* kNewPassword = "/v20/userResetPassword.php";
     // Sent at every launch, whatever the walk does.

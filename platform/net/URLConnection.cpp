@@ -6,21 +6,40 @@
 #include "net/HttpReadStream.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace net {
 
 namespace {
 std::atomic<int> g_running{0};
+// The connections running, for the addresses they load.
+std::mutex g_runningLock;
+std::vector<const URLConnection*> g_runningConnections;
 } // namespace
 
 int URLConnection::runningCount() {
     return g_running.load();
 }
 
+std::vector<std::string> URLConnection::runningURLs() {
+    const std::lock_guard lock(g_runningLock);
+    std::vector<std::string> urls;
+    for (const URLConnection* connection : g_runningConnections)
+        urls.push_back(connection->m_request.url);
+    return urls;
+}
+
 void URLConnection::setRunning(bool running) {
     if (running == m_running)
         return;
     m_running = running;
+    {
+        const std::lock_guard lock(g_runningLock);
+        if (running)
+            g_runningConnections.push_back(this);
+        else
+            std::erase(g_runningConnections, this);
+    }
     g_running += running ? 1 : -1;
 }
 

@@ -65,6 +65,8 @@ public:
     // Connections started and not yet finished, failed or cancelled, in
     // the process (what a driver waits for before it reads the screen).
     static int runningCount();
+    // The addresses those connections load, in the order they started.
+    static std::vector<std::string> runningURLs();
 
     const URLRequest& request() const { return m_request; }
     bool isStarted() const { return m_started; }

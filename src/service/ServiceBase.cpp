@@ -352,13 +352,24 @@ void ServiceBase::cancelRequestAll() {
 
 namespace {
 
-// The GETs whose busy hold runs (main thread only).
-std::size_t g_callsWaitingOutTheBusyHold = 0;
+// The services whose GET waits out the busy hold (main thread only).
+std::vector<const ServiceBase*> g_waitingOutTheBusyHold;
 
 } // namespace
 
 std::size_t ServiceBase::callsWaitingOutTheBusyHold() {
-    return g_callsWaitingOutTheBusyHold;
+    return g_waitingOutTheBusyHold.size();
+}
+
+std::vector<std::string> ServiceBase::pathsWaitingOutTheBusyHold() {
+    std::vector<std::string> paths;
+    for (const ServiceBase* service : g_waitingOutTheBusyHold) {
+        std::optional<core::Url> url;
+        if (service->m_current && service->m_current->request)
+            url = service->m_current->request->url();
+        paths.push_back(url ? url->path() : std::string());
+    }
+    return paths;
 }
 
 void ServiceBase::startRequestTimer() {
@@ -366,7 +377,7 @@ void ServiceBase::startRequestTimer() {
     std::weak_ptr<ServiceBase> weakSelf = weak_from_this();
     m_requestTimer = core::Timer::scheduledSingleShot(kBusyHoldSeconds,
                                                       core::boundTo(weakSelf)(&ServiceBase::requestNext));
-    ++g_callsWaitingOutTheBusyHold;
+    g_waitingOutTheBusyHold.push_back(this);
 }
 
 void ServiceBase::stopRequestTimer() {
@@ -374,7 +385,9 @@ void ServiceBase::stopRequestTimer() {
         return;
     m_requestTimer->invalidate();
     m_requestTimer.reset();
-    --g_callsWaitingOutTheBusyHold;
+    const auto waiting = std::find(g_waitingOutTheBusyHold.begin(), g_waitingOutTheBusyHold.end(), this);
+    if (waiting != g_waitingOutTheBusyHold.end())
+        g_waitingOutTheBusyHold.erase(waiting);
 }
 
 void ServiceBase::requestNext() {

@@ -131,6 +131,8 @@ public:
     // How many GETs of the process wait out the busy hold now: asked, not yet sent, and no
     // callback yet (main thread).
     static std::size_t callsWaitingOutTheBusyHold();
+    // The address paths of those GETs, one for each (main thread).
+    static std::vector<std::string> pathsWaitingOutTheBusyHold();
 
     // For a screen that tells a failure of its own: whether the service showed it (a connection
     // that failed, a time-out). Any other (a server error, an unreadable reply) the service leaves

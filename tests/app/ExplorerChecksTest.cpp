@@ -160,11 +160,12 @@ protected:
         facts.line = line;
         facts.printed = m_out.str().substr(mark);
         facts.faultArmed = faultArmed;
-        facts.getsWaiting = m_getsWaiting;
+        facts.getsWaiting = !m_pathsBusy.empty();
+        facts.pathsBusy = m_pathsBusy;
         return m_checks.afterStep(facts);
     }
-    // The steps' facts tell of a GET waiting out the busy hold.
-    bool m_getsWaiting{false};
+    // The steps' facts tell of these paths in flight or waiting out the busy hold.
+    std::vector<std::string> m_pathsBusy;
 
     // The alert on show let go without asking again (its cancel button).
     void dismissAlert() {
@@ -1901,6 +1902,75 @@ TEST_F(ExplorerChecksTest, TheGuestsOnShowAreTheServicesOrTheLastAnswerTaken) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "赵雪"), texts.end());
 }
 
+// A list is judged once its own reads and the changes it shows have ended, whatever else is under
+// way: a wrong row on show breaks "state" while a picture or the home screen's activity read is in
+// flight or waits out the busy hold, or under an alert that came up with none of the list's calls
+// under way (another call's); a read or change of its own under way, or an alert that came up with
+// one (which may be the outcome the list shows once it goes), holds the judgement back.
+TEST_F(ExplorerChecksTest, AListIsJudgedOnceItsOwnCallsHaveEndedWhateverElseIsUnderWay) {
+    toMembersPage();
+    walk({"tap \"常用入住人\""});
+    const auto list = std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list);
+    const core::Value shown = list->cellArray();
+    ASSERT_GE(shown.size(), 1u);
+    const auto wrongRow = [&] {
+        core::Value rows = shown.mutableCopy();
+        core::Value guest = rows.at(0).mutableCopy();
+        guest.set("name", core::Value("王方"));
+        rows.setAt(0, guest);
+        list->setCellArray(rows);
+        list->guestTableView().reloadData();
+    };
+    const auto putBack = [&] {
+        list->setCellArray(shown);
+        list->guestTableView().reloadData();
+    };
+    const auto raise = [] { ui::AlertView::create("提示", "网络不给力", {}, "确定")->show(); };
+    const struct {
+        const char* what;
+        std::vector<std::string> busy; // the paths in flight or waiting at the step's end
+        bool alert;                    // an alert comes up in the step
+        bool judged;
+    } cases[] = {
+        {"nothing under way", {}, false, true},
+        {"the activity read waits out the busy hold", {"/v20/AppActivity.php"}, false, true},
+        {"a picture and the activity read in flight",
+         {"/interface/hotelpic.php", "/v20/AppActivity.php"},
+         false,
+         true},
+        {"another call's alert up", {}, true, true},
+        {"the guests read in flight", {"/v20/userGetCommonGuest.php", "/v20/AppActivity.php"}, false, false},
+        {"a delete in flight", {"/v20/userDelCommonGuest.php"}, false, false},
+        {"a request whose path cannot be told", {""}, false, false},
+        {"an alert up that came with the guests read", {"/v20/userGetCommonGuest.php"}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pathsBusy = c.busy;
+        const auto broken = step("wait 1", [&] {
+            wrongRow();
+            if (c.alert)
+                raise();
+        });
+        m_pathsBusy.clear();
+        EXPECT_EQ(broken.has_value(), c.judged) << (broken ? broken->detail : "");
+        if (broken) {
+            EXPECT_EQ(broken->invariant, "state") << broken->detail;
+        }
+        if (c.alert && !c.judged) {
+            // Still up after the list's own call ended: it may be that call's outcome.
+            EXPECT_FALSE(step("wait 1", wrongRow));
+        }
+        putBack();
+        dismissAlert();
+    }
+    // The alert gone, the rows are judged again.
+    EXPECT_TRUE(step("wait 1", wrongRow));
+    putBack();
+    walk({"wait 1"});
+}
+
 // A delete the service made and told done shows at once, with no read after it: a later delete whose
 // outcome is unknown, whose read failed too, leaves the last read less the guest told deleted (seed 1388).
 TEST_F(ExplorerChecksTest, AGuestToldDeletedStaysOffTheListThatALaterUnknownDeleteLeaves) {
@@ -2296,11 +2366,18 @@ TEST_F(ExplorerChecksTest, MyCommentsShowTheServicesStaysOrThePagesTheTabTook) {
         EXPECT_EQ(broken->invariant, "state") << broken->detail;
         list->listTableView()->reloadData();
     }
-    // While a read waits out the busy hold (the tab emptied itself for it), the tab is not at rest.
-    m_getsWaiting = true;
-    EXPECT_FALSE(step("wait 1", [&] { cell(0)->titleLabel().setText("如归连锁(北京霁川店)"); }));
-    m_getsWaiting = false;
-    list->listTableView()->reloadData();
+    // While a read of its own waits out the busy hold (the tab emptied itself for it), or a comment is
+    // in flight, the tab is not judged; others' requests (a picture, the activity read) hold nothing back.
+    for (const char* path : {"/v20/userCommentList.php", "/v20/postUserComment.php", "/v20/AppActivity.php",
+                             "/uploads/hotels/1.jpg"}) {
+        SCOPED_TRACE(path);
+        m_pathsBusy = {path};
+        const bool own = std::string(path).find("Comment") != std::string::npos;
+        const auto broken = step("wait 1", [&] { cell(0)->titleLabel().setText("如归连锁(北京霁川店)"); });
+        EXPECT_EQ(broken.has_value(), !own);
+        m_pathsBusy.clear();
+        list->listTableView()->reloadData();
+    }
     // The commented tab: a review state changed on its row breaks it.
     walk({"tap \"已点评酒店\""});
     ASSERT_FALSE(list->myCommentArray().empty());

@@ -116,7 +116,9 @@ TEST(URLConnectionTest, CancelledConnectionsTellNothingMore) {
     auto first = URLConnection::create(post(server.url("/held"), "x"), held);
     // The stream runs on the main loop: spin it until the server holds the request.
     ASSERT_TRUE(support::spinMainUntil([&] { return server.heldRequests() == 1; }, 10));
+    EXPECT_EQ(URLConnection::runningURLs(), std::vector<std::string>{server.url("/held")});
     first->cancel();
+    EXPECT_TRUE(URLConnection::runningURLs().empty());
     server.releaseReplies("/held");
 
     // Cancelled by its delegate on the response: no data, no end.

@@ -382,6 +382,7 @@ TEST_F(ServiceBusyHoldTest, StillBusyAfterThreeSecondsDropsTheCallWithAnAlertAnd
     auto held = heldGet();
     ASSERT_TRUE(held->requestTimer());
     EXPECT_EQ(ServiceBase::callsWaitingOutTheBusyHold(), 1u);
+    EXPECT_EQ(ServiceBase::pathsWaitingOutTheBusyHold(), std::vector<std::string>{kRequestPicturesPath});
     passTime(2.9);
     EXPECT_TRUE(alertMessages().empty());
     EXPECT_EQ(server.requestCount(kRequestPicturesPath), 0u);
@@ -391,6 +392,7 @@ TEST_F(ServiceBusyHoldTest, StillBusyAfterThreeSecondsDropsTheCallWithAnAlertAnd
     EXPECT_FALSE(held->request());
     EXPECT_FALSE(held->requestTimer());
     EXPECT_EQ(ServiceBase::callsWaitingOutTheBusyHold(), 0u);
+    EXPECT_TRUE(ServiceBase::pathsWaitingOutTheBusyHold().empty());
     support::spinMainFor(0.1);
     EXPECT_EQ(server.requestCount(kRequestPicturesPath), 0u);
     EXPECT_EQ(*log, EventLog{"started 12"}) << "the held call told nobody anything";
