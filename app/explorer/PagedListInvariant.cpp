@@ -150,7 +150,7 @@ Read PagedListInvariant::pageOf(const booking::LoggedRequest& request, const Kin
 }
 
 std::optional<std::string> PagedListInvariant::afterStep(bool listsBusy) {
-    if (!m_requests || listsBusy || !kit::alerts().empty())
+    if (!m_requests || listsBusy)
         return std::nullopt;
     const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
     if (!screen)
