@@ -77,6 +77,8 @@ const ChangeTable kChanges[] = {
      .name = "MyCommentFormViewController::kOutcomes",
      .toldInAlert = true,
      .sentAsShown = &S::commentForm},
+    // (The booking form's own fields, and the booking sent again under another screen, are held to the
+    // form by the booking check, BookingInvariant; this reader holds the guarantee forms' card.)
     {.table = &BookingOutcomes::kTable, .name = "BookingOutcomes::kTable", .sentAsShown = &S::guaranteeForms},
     {.table = &CustomUploadView::kOutcomes,
      .name = "CustomUploadView::kOutcomes",

@@ -385,6 +385,13 @@ void CustomerViewController::addGuest() {
     m_customerTableView->reloadData();
 }
 
+std::string CustomerViewController::serviceIdOf(const std::shared_ptr<HotelContactModel>& guest) const {
+    const auto found = m_serviceIds.find(guest);
+    if (found != m_serviceIds.end() && !found->second.empty())
+        return found->second;
+    return core::text::formatD(guest->rowid());
+}
+
 void CustomerViewController::deleteGuestAt(int row) {
     if (row < 1 || static_cast<std::size_t>(row - 1) >= m_dataArray.size())
         return;
@@ -398,7 +405,7 @@ void CustomerViewController::deleteGuestAt(int row) {
         keepShownGuests();
         m_sentChange = SentChange{&kDeleteOutcomes, guest->rowid(), guest->name, {}, shownBefore()};
         m_myLirvoService->userDelCommonGuest(
-            core::Value::dictionary({{"gid", core::Value(core::text::formatD(guest->rowid()))},
+            core::Value::dictionary({{"gid", core::Value(serviceIdOf(guest))},
                                      {"key", core::Value(user.key)},
                                      {"userid", core::Value(user.userid)}}),
             self());
@@ -525,7 +532,7 @@ void CustomerViewController::renameGuestAt(int row) {
         m_myLirvoService->userModifyCommonGuest(
             core::Value::dictionary({{"userid", core::Value(user.userid)},
                                      {"key", core::Value(user.key)},
-                                     {"gid", core::Value(core::text::formatD(guest->rowid()))},
+                                     {"gid", core::Value(serviceIdOf(guest))},
                                      {"newname", core::Value(name)},
                                      {"mobile", core::Value(guest->phone)}}),
             self());
@@ -747,11 +754,13 @@ void CustomerViewController::serviceFinished(int handle) {
         m_listWhole = m_myLirvoService->guestsReadWhole();
         // The renames and deletions told done show whatever the read brings.
         const core::Value shown = m_confirmed.shownOver(guests);
+        std::erase_if(m_serviceIds, [](const auto& guest) { return guest.first.expired(); });
         std::vector<std::shared_ptr<HotelContactModel>> list;
         for (std::size_t i = 0; i < shown.size(); ++i) {
             const core::Value entry = shown.at(i);
             auto guest = std::make_shared<HotelContactModel>();
             guest->setRowid(static_cast<std::int32_t>(entry["id"].intValue()));
+            m_serviceIds[guest] = core::textOrEmpty(entry["id"]);
             guest->name = core::textOrEmpty(entry["name"]);
             guest->phone = core::textOrEmpty(entry["phone"]);
             list.push_back(std::move(guest));

@@ -209,6 +209,8 @@ private:
     UncertainChange& uncertainOf(const ChangeOutcomeTable& table, const std::string& key);
     // The table row of the guest with the id; -1 when it is not listed.
     int rowOfGuest(std::int32_t id) const;
+    // The id a change names `guest` by: the one the list gave it, else its row id.
+    std::string serviceIdOf(const std::shared_ptr<HotelContactModel>& guest) const;
     // A new name not made, or whose outcome is unknown: its row open again holding the name typed,
     // and kept open over every reload until it is sent again.
     void reopenRename();
@@ -244,6 +246,9 @@ private:
     std::shared_ptr<MyNavigationBar> m_navigationBar;
     std::shared_ptr<ui::TableView> m_customerTableView;
     std::vector<std::shared_ptr<HotelContactModel>> m_dataArray;
+    // Signed in: each guest read from the service by the id the list gave it, as given (a rename or
+    // delete names it so; the row id is only the phone's own number for it, which may not hold it).
+    std::map<std::weak_ptr<HotelContactModel>, std::string, std::owner_less<>> m_serviceIds;
     std::shared_ptr<ui::Button> m_addAccessoryView;
     std::shared_ptr<ui::TextField> m_customerLabel;
     ui::Rect m_rect;

@@ -289,6 +289,32 @@ TEST_F(CustomerPickerTest, SignedInTheListAddAndDeleteGoToTheServer) {
     EXPECT_EQ(shownNames(*picker), std::vector<std::string>{"王芳"});
 }
 
+// A rename or delete names its guest by the id the list gave it, as given: one past what a whole number
+// of the phone's own holds (a number or its digits) is sent as it came, never cut to another id.
+TEST_F(CustomerPickerTest, SignedInARenameOrDeleteSendsTheGuestsIdAsTheListGaveIt) {
+    signIn();
+    const std::string longId = "300300300300300300300";
+    server.replaceReply(
+        kGuestListPath,
+        R"({"isok":1,"msg":"","result":[{"id":")" + longId +
+            R"(","name":"李明","phone":"10098765400"},{"id":4294967597,"name":"王芳","phone":"10098765401"}]})",
+        3);
+    auto picker = openPicker();
+    ASSERT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}));
+    renameRow(*picker, 1, "李小明");
+    settleApp();
+    acknowledgeAlerts();
+    const auto renamed = sent(kModifyGuestPath);
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(renamed[0].form.value("gid"), longId);
+    ASSERT_TRUE(ui::test::tap(picker->cellForRow(2)->deleteButton()));
+    settleApp();
+    acknowledgeAlerts();
+    const auto deleted = sent(kDeleteGuestPath);
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0].form.value("gid"), "4294967597");
+}
+
 // A guest list whose "result" is not a list shows as no guests: only the
 // add row, as an empty list is shown, and no blank guest to pick.
 TEST_F(CustomerPickerTest, SignedInAGuestListThatIsNotAListShowsAsEmpty) {
