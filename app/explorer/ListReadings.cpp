@@ -6,6 +6,7 @@
 #include "review/MyCommentListCell.h"
 #include "review/MyCommentListViewController.h"
 #include "review/MyPhotoHotelListViewController.h"
+#include "review/MyPhotoViewController.h"
 #include "review/MyPhotoWallViewController.h"
 #include "review/PhotoListCell.h"
 #include "review/PhotoWallCell.h"
@@ -17,9 +18,11 @@
 #include "shell/MyStatusView.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/ScrollView.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 #include "ui/TextField.h"
+#include "ui/TextView.h"
 #include "uitest/ViewTree.h"
 #include "user/AppRecommendViewController.h"
 #include "user/CustomerCell.h"
@@ -33,6 +36,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace lirvo::explorer::listReadings {
 
@@ -325,6 +329,26 @@ std::optional<ShownList> photoWall(ui::ViewController& screen) {
     return shown;
 }
 
+// The photo viewer: one page a photo of the stay, the one on show with its category, its place among
+// the photos and its review in words.
+std::optional<ShownList> stayPhotos(ui::ViewController& screen) {
+    auto* viewer = dynamic_cast<MyPhotoViewController*>(&screen);
+    if (!viewer)
+        return std::nullopt;
+    const double width = viewer->scrollView().frame().width();
+    if (width <= 0)
+        return std::nullopt;
+    ShownList shown;
+    shown.count = static_cast<int>(std::lround(viewer->scrollView().contentSize().width / width));
+    if (viewer->currentPage() < 0 || viewer->currentPage() >= shown.count)
+        return shown;
+    ShownRow& row = shown.visible[viewer->currentPage()];
+    row[f::kName] = shownText(viewer->titleLable());
+    row[f::kPlace] = shownText(viewer->pageLable());
+    row[f::kNote] = viewer->infoTextView().text();
+    return shown;
+}
+
 constexpr const char* kSearchSide = "read by the search side's checks";
 constexpr const char* kForm = "a form: what it sends is held by the sent-as-shown and outcome checks";
 
@@ -341,6 +365,7 @@ constexpr ListReading kReadings[] = {
     {"NotificationViewController", "PagedListInvariant", activities, {}},
     {"AppRecommendViewController", "PagedListInvariant", recommendedApps, {}},
     {"MyPhotoWallViewController", "PagedListInvariant", photoWall, {}},
+    {"MyPhotoViewController", "PagedListInvariant", stayPhotos, {}},
     // The search side's.
     {"RootViewController", {}, nullptr, kSearchSide},
     {"CityListViewController", {}, nullptr, kSearchSide},
@@ -420,8 +445,6 @@ constexpr ListReading kReadings[] = {
      {},
      nullptr,
      "rows of its own; its header shows the member's masked name and balance, one record and no list"},
-    // A list of service data not read yet.
-    {"MyPhotoViewController", {}, nullptr, "not read yet: one stay's photos as the photo wall read them"},
 };
 
 } // namespace

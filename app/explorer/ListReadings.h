@@ -96,6 +96,7 @@ inline constexpr const char* kPrice = "price";
 inline constexpr const char* kFacilities = "facilities";
 inline constexpr const char* kRoom = "room";
 inline constexpr const char* kCount = "count";
+inline constexpr const char* kPlace = "place";
 } // namespace field
 
 } // namespace listReadings

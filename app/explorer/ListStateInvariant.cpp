@@ -287,9 +287,10 @@ bool amountOf(const nlohmann::json& entry, const char* key, std::optional<std::s
     return true;
 }
 
-// Whether an amount's whole part is 1 or more.
+// Whether an amount's whole part is 1 or more; one too long to read as a number is none (as the list
+// shows it: a service sending such a figure sends no amount).
 bool atLeastOne(const std::optional<std::string>& amount) {
-    return amount && !amount->empty() && (*amount)[0] != '0';
+    return amount && strictAmount::wholeOf(core::Value(*amount)).value_or(0) >= 1;
 }
 
 // What an order's row shows of a page's entry, its state apart (the list learns it from elsewhere

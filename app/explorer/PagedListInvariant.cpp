@@ -1,6 +1,7 @@
 #include "explorer/PagedListInvariant.h"
 
 #include "explorer/OutcomeInvariant.h"
+#include "explorer/StrictAmount.h"
 #include "launcher/KitDriver.h"
 #include "service/MyLirvoObject.h"
 #include "ui/ViewController.h"
@@ -95,6 +96,50 @@ ExpectedRow wallStayOf(const nlohmann::json& entry) {
     return row;
 }
 
+// A photo of a stay as the photo viewer shows it: its category, its place among the stay's photos, and
+// its review in words (passed: with the bonus when it is an amount; waiting; refused: with the reason).
+ExpectedRow photoOf(const nlohmann::json& pic, std::size_t place, std::size_t count) {
+    ExpectedRow row;
+    listReadings::expectText(row, field::kName, pic, "type");
+    row.fields[field::kPlace] = std::to_string(place + 1) + "/" + std::to_string(count);
+    std::optional<long long> review = 0;
+    if (pic.contains("shenhe") && !pic["shenhe"].is_null())
+        review = OutcomeInvariant::wholeNumberOf(pic["shenhe"]);
+    const std::optional<std::string> bonus = listReadings::textOf(pic, "jiangjin");
+    const std::optional<std::string> reason = listReadings::textOf(pic, "yuanyin");
+    if (!review || !bonus || !reason) {
+        row.unread.insert(field::kNote);
+    } else if (*review >= 1) {
+        row.fields[field::kNote] =
+            strictAmount::ofText(*bonus)
+                ? "该照片已通过审核，您成功获得￥" + *bonus + "。您可在个人中心查看余额变动。"
+                : "该照片已通过审核。您可在个人中心查看余额变动。";
+    } else if (*review == 0) {
+        row.fields[field::kNote] = "照片处于待审核阶段。我们将在您离店后2-3日完成审核，请耐心等候！";
+    } else {
+        row.fields[field::kNote] = "照片审核未通过。原因：" + *reason;
+    }
+    return row;
+}
+
+// The photo viewer's pages: the photos (objects) of each stay a wall's read listed.
+std::vector<std::vector<ExpectedRow>> stayPhotosOf(const nlohmann::json& stays) {
+    std::vector<std::vector<ExpectedRow>> lists;
+    for (const nlohmann::json& stay : stays) {
+        if (!stay.is_object() || !stay.contains("pics") || !stay["pics"].is_array())
+            continue;
+        std::vector<const nlohmann::json*> pics;
+        for (const nlohmann::json& pic : stay["pics"])
+            if (pic.is_object())
+                pics.push_back(&pic);
+        std::vector<ExpectedRow> rows;
+        for (std::size_t i = 0; i < pics.size(); ++i)
+            rows.push_back(photoOf(*pics[i], i, pics.size()));
+        lists.push_back(std::move(rows));
+    }
+    return lists;
+}
+
 // An activity of the message centre: its name over its start.
 ExpectedRow activityOf(const nlohmann::json& entry) {
     ExpectedRow row;
@@ -114,6 +159,9 @@ constexpr PagedListInvariant::Kind kKinds[] = {
     // The wall asks for its first page only, and keeps its stays over a read that brings none.
     {"MyPhotoWallViewController", "the photo wall's stays", "/v20/getUpedImageByHotelid.php", "orders", false,
      wallStayOf},
+    // The viewer shows the photos of the stay the wall handed it, one page each.
+    {"MyPhotoViewController", "the photo viewer's pages", "/v20/getUpedImageByHotelid.php", "orders", false,
+     nullptr, stayPhotosOf},
 };
 
 } // namespace
@@ -122,9 +170,12 @@ std::span<const PagedListInvariant::Kind> PagedListInvariant::kinds() {
     return kKinds;
 }
 
-Read PagedListInvariant::pageOf(const booking::LoggedRequest& request, const Kind& kind,
-                                std::vector<ExpectedRow>* rows) {
-    rows->clear();
+namespace {
+
+// The list a reply of `kind` brings, as pageOf reads it (an empty one for a page naming none).
+Read listOf(const booking::LoggedRequest& request, const PagedListInvariant::Kind& kind,
+            nlohmann::json* list) {
+    *list = nlohmann::json::array();
     const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(request);
     if (!reply)
         return Read::kNone;
@@ -139,14 +190,25 @@ Read PagedListInvariant::pageOf(const booking::LoggedRequest& request, const Kin
         return Read::kUnknown;
     if (!key.empty() && (!result.contains(key) || result[key].is_null()))
         return Read::kTaken;
-    const nlohmann::json& list = key.empty() ? result : result[key];
-    if (!list.is_array())
+    const nlohmann::json& found = key.empty() ? result : result[key];
+    if (!found.is_array())
         return Read::kUnknown;
+    *list = found;
+    return Read::kTaken;
+}
+
+} // namespace
+
+Read PagedListInvariant::pageOf(const booking::LoggedRequest& request, const Kind& kind,
+                                std::vector<ExpectedRow>* rows) {
+    rows->clear();
+    nlohmann::json list;
+    const Read read = listOf(request, kind, &list);
     for (const nlohmann::json& entry : list) {
-        if (entry.is_object())
+        if (entry.is_object() && kind.rowOf)
             rows->push_back(kind.rowOf(entry));
     }
-    return Read::kTaken;
+    return read;
 }
 
 std::optional<std::string> PagedListInvariant::afterStep(bool listsBusy) {
@@ -196,8 +258,16 @@ std::optional<std::string> PagedListInvariant::afterStep(bool listsBusy) {
             if (read == Read::kUnknown || answerHeldBack(*it))
                 return std::nullopt;
             none = none || read == Read::kNone;
-            if (read == Read::kTaken)
+            if (read != Read::kTaken)
+                continue;
+            if (!kind->listsOf) {
                 lists.push_back(std::move(rows));
+                continue;
+            }
+            nlohmann::json list;
+            listOf(*it, *kind, &list);
+            for (std::vector<ExpectedRow>& each : kind->listsOf(list))
+                lists.push_back(std::move(each));
         }
         if (lists.empty() || (none && shown->count == 0))
             return std::nullopt;

@@ -16,7 +16,8 @@ namespace lirvo::explorer {
 
 // The lists that show, page by page, what the service lists and change nothing themselves: the camera
 // tab's stays that may still take photos, the hotels of the member's photo albums, and the message
-// centre's activities and the recommended apps (each one read, no pages). Once the app is at rest,
+// centre's activities, the recommended apps, a hotel's photo wall and the photos of one of its stays
+// (each one read, no pages). Once the app is at rest,
 // the list on show has the rows of the pages it took since it last asked for its first (each page's
 // entries that are objects, in order, read here on the check's own terms from the replies as they
 // left; a list read whole: those of one of its reads that brought a list, or none where a read
@@ -34,6 +35,8 @@ public:
         const char* listKey; // the entries' array in the reply's result; empty: the result is the array
         bool paged;          // asked page by page from its first; else read whole
         ExpectedRow (*rowOf)(const nlohmann::json& entry);
+        // A list read whole whose screen shows a list within one of its entries: each entry's list.
+        std::vector<std::vector<ExpectedRow>> (*listsOf)(const nlohmann::json& list){nullptr};
     };
     static std::span<const Kind> kinds();
 

@@ -29,6 +29,7 @@
 #include "review/MyCommentListCell.h"
 #include "review/MyCommentListViewController.h"
 #include "review/MyPhotoHotelListViewController.h"
+#include "review/MyPhotoViewController.h"
 #include "review/MyPhotoWallViewController.h"
 #include "review/PUFirstViewController.h"
 #include "review/PhotoListCell.h"
@@ -57,6 +58,7 @@
 #include "ui/NavigationController.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
+#include "ui/TextView.h"
 #include "ui/Window.h"
 #include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
@@ -2234,6 +2236,22 @@ TEST_F(ExplorerChecksTest, TheOrderListShowsEachFieldItsPageGave) {
     walk({"wait 1"});
 }
 
+// Amounts too long to read as a number (the service sending each figure many times over) are no
+// amounts: the order rows show none, and the check holds them to none (seed 9059).
+TEST_F(ExplorerChecksTest, AnOrderAmountTooLongToReadShowsNone) {
+    toMembersPage();
+    walk({"service rewrite /v20/userOrderList.php long-texts 1", "tap \"酒店订单\"", "wait 5"});
+    const auto list = std::dynamic_pointer_cast<HotelOrderHistoryViewController>(kit::visibleScreen());
+    ASSERT_TRUE(list);
+    const auto cell =
+        std::dynamic_pointer_cast<HotelOrderCell>(list->table_view()->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->amountLabel().text(), "");
+    const auto broken = step("wait 1", [&] { cell->amountLabel().setText("￥528"); });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "state") << broken->detail;
+}
+
 TEST(CommentListReading, PagesAsTheRepliesLeft) {
     using Read = ListStateInvariant::Read;
     using Row = CommentListInvariant::Row;
@@ -2492,7 +2510,29 @@ TEST_F(ExplorerChecksTest, ThePhotoListsShowThePagesTheyTook) {
         EXPECT_EQ(broken->invariant, "state") << broken->detail;
         wall->photoWallTableView()->reloadData();
     }
-    walk({"wait 1", "back", "back"});
+    walk({"wait 1"});
+    // A photo of the stay in the viewer: its category, its place and its review in words.
+    walk({"tap [imageButtonClicked:]", "wait 1"});
+    const auto viewer = std::dynamic_pointer_cast<MyPhotoViewController>(kit::visibleScreen());
+    ASSERT_TRUE(viewer);
+    const std::vector<std::function<void()>> viewerPlants = {
+        [&] { viewer->titleLable().setText(viewer->titleLable().text() + "7"); },
+        [&] { viewer->pageLable().setText("9/9"); },
+        [&] { viewer->infoTextView().setText("照片审核未通过。原因："); },
+    };
+    for (std::size_t i = 0; i < viewerPlants.size(); ++i) {
+        SCOPED_TRACE("viewer plant " + std::to_string(i));
+        const std::string title = viewer->titleLable().text();
+        const std::string place = viewer->pageLable().text();
+        const std::string review = viewer->infoTextView().text();
+        broken = step("wait 1", viewerPlants[i]);
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "state") << broken->detail;
+        viewer->titleLable().setText(title);
+        viewer->pageLable().setText(place);
+        viewer->infoTextView().setText(review);
+    }
+    walk({"wait 1", "back", "back", "back"});
     // The camera tab's stays: a field planted otherwise, then a row the pages never gave.
     walk({"tap-tab camera", "wait 1"});
     ASSERT_EQ(kit::visibleScreenName(), "CameraHotelListViewController");

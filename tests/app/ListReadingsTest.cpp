@@ -8,6 +8,7 @@
 #include "world/AppScreens.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <fstream>
@@ -132,7 +133,7 @@ TEST(PagedListReading, PagesAsTheRepliesLeft) {
     using Read = explorer::ListStateInvariant::Read;
     namespace field = listReadings::field;
     const auto kinds = explorer::PagedListInvariant::kinds();
-    ASSERT_EQ(kinds.size(), 5u);
+    ASSERT_EQ(kinds.size(), 6u);
     const auto logged = [](int status, const char* body) {
         booking::LoggedRequest request;
         request.method = "GET";
@@ -190,6 +191,41 @@ TEST(PagedListReading, PagesAsTheRepliesLeft) {
         }
         EXPECT_EQ(fields, each.rows);
     }
+}
+
+// The photo viewer's pages as a wall's read left them: each stay's photos, each with its category,
+// its place and its review in words.
+TEST(PagedListReading, TheViewersPagesAreEachStaysPhotos) {
+    namespace field = listReadings::field;
+    const explorer::PagedListInvariant::Kind& viewer = explorer::PagedListInvariant::kinds()[5];
+    ASSERT_EQ(std::string(viewer.screen), "MyPhotoViewController");
+    ASSERT_TRUE(viewer.listsOf);
+    const nlohmann::json stays = nlohmann::json::parse(
+        R"([{"pics":[{"type":"外观","shenhe":"1","jiangjin":"5"},"x",{"type":"大堂","shenhe":-1,"yuanyin":"模糊"}]},)"
+        R"({"pics":[{"type":"客房","shenhe":0,"jiangjin":"no"},{"type":"餐厅","shenhe":2}]},{"pics":null},7])");
+    const std::vector<std::vector<explorer::ExpectedRow>> lists = viewer.listsOf(stays);
+    ASSERT_EQ(lists.size(), 2u);
+    std::vector<std::vector<explorer::ShownRow>> fields;
+    for (const auto& list : lists) {
+        fields.emplace_back();
+        for (const explorer::ExpectedRow& row : list) {
+            EXPECT_TRUE(row.unread.empty());
+            fields.back().push_back(row.fields);
+        }
+    }
+    const std::vector<std::vector<explorer::ShownRow>> expected = {
+        {{{field::kName, "外观"},
+          {field::kPlace, "1/2"},
+          {field::kNote, "该照片已通过审核，您成功获得￥5。您可在个人中心查看余额变动。"}},
+         {{field::kName, "大堂"}, {field::kPlace, "2/2"}, {field::kNote, "照片审核未通过。原因：模糊"}}},
+        {{{field::kName, "客房"},
+          {field::kPlace, "1/2"},
+          {field::kNote, "照片处于待审核阶段。我们将在您离店后2-3日完成审核，请耐心等候！"}},
+         {{field::kName, "餐厅"},
+          {field::kPlace, "2/2"},
+          {field::kNote, "该照片已通过审核。您可在个人中心查看余额变动。"}}},
+    };
+    EXPECT_EQ(fields, expected);
 }
 
 } // namespace lirvo::launcher
