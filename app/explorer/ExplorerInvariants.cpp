@@ -75,6 +75,16 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
     if (std::optional<std::string> broken =
             m_frequentHotels.afterStep(!m_listGate.judged(ListGate::List::kFrequentHotels)))
         return Broken{"rows", *broken};
+    if (std::optional<std::string> broken = m_commentList.afterStep(m_listGate))
+        return Broken{"state", *broken};
+    if (std::optional<std::string> broken = m_favourites.afterStep(m_listGate))
+        return Broken{"state", *broken};
+    if (std::optional<std::string> broken =
+            m_pagedLists.afterStep(!m_listGate.judged(ListGate::List::kPagedLists)))
+        return Broken{"state", *broken};
+    if (std::optional<std::string> broken = m_price.afterStep(facts.printed))
+        return Broken{"price", *broken};
+    // The rows on show against the replies they show (after the amounts, which name a wrong price first).
     if (std::optional<std::string> broken = m_hotelListRows.afterStep())
         return Broken{"rows", *broken};
     if (std::optional<std::string> broken = m_searchForm.afterStep())
@@ -93,15 +103,6 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
         return Broken{"rows", *broken};
     if (std::optional<std::string> broken = m_keywordPickerRows.afterStep())
         return Broken{"rows", *broken};
-    if (std::optional<std::string> broken = m_commentList.afterStep(m_listGate))
-        return Broken{"state", *broken};
-    if (std::optional<std::string> broken = m_favourites.afterStep(m_listGate))
-        return Broken{"state", *broken};
-    if (std::optional<std::string> broken =
-            m_pagedLists.afterStep(!m_listGate.judged(ListGate::List::kPagedLists)))
-        return Broken{"state", *broken};
-    if (std::optional<std::string> broken = m_price.afterStep(facts.printed))
-        return Broken{"price", *broken};
     if (std::optional<Broken> broken = m_rows.afterStep(facts, m_before))
         return broken;
     if (std::optional<Broken> broken = m_wayOut.afterStep(facts, m_before))

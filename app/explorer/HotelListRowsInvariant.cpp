@@ -6,8 +6,10 @@
 #include "explorer/OutcomeInvariant.h"
 #include "explorer/WirePaths.h"
 #include "launcher/KitDriver.h"
+#include "map/MapView.h"
 #include "search/HotelListViewCell.h"
 #include "search/HotelListViewController.h"
+#include "search/MyMKAnnotation.h"
 #include "service/HotelItem.h"
 #include "ui/TableView.h"
 
@@ -79,6 +81,45 @@ std::optional<std::string> HotelListRowsInvariant::rowsDiffer(HotelListViewContr
     return std::nullopt;
 }
 
+std::optional<std::string> HotelListRowsInvariant::pinsDiffer(HotelListViewController& list,
+                                                              const std::vector<Reply>& replies) {
+    if (!list.isViewLoaded() || !list.mapView() || !list.addMapView() || !list.selButton())
+        return std::nullopt;
+    const auto& records = list.hotelListArray();
+    for (const auto& annotation : list.mapView()->annotations()) {
+        const auto pin = std::dynamic_pointer_cast<MyMKAnnotation>(annotation);
+        if (!pin || pin->handle_mb() != 1 || pin->index() < 0)
+            continue;
+        const auto row = static_cast<std::size_t>(pin->index());
+        if (row >= records.size() || !records[row])
+            continue;
+        const std::string id = core::textOrEmpty(records[row]->hotelId);
+        std::optional<std::string> difference;
+        bool matched = false;
+        for (const Reply& reply : replies) {
+            for (const nlohmann::json& hotel : reply.hotels) {
+                if (matched || HotelRowReading::idOf(hotel) != id)
+                    continue;
+                std::optional<std::string> differs;
+                for (const auto& [key, shown, field] : {std::tuple{"hotelname", pin->title(), "title"},
+                                                        std::tuple{"address", pin->subtitle(), "subtitle"}}) {
+                    const std::optional<std::string> given = HotelRowReading::textOf(hotel, key);
+                    if (!differs && given && shown.value_or("") != *given)
+                        differs = "the " + std::string(field) + " " +
+                                  HotelRowReading::quoted(shown.value_or("")) + " where the reply gives " +
+                                  HotelRowReading::quoted(*given);
+                }
+                matched = !differs;
+                if (differs && !difference)
+                    difference = differs;
+            }
+        }
+        if (!matched && difference)
+            return "the hotel list's map pin of row " + std::to_string(row + 1) + " shows " + *difference;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> HotelListRowsInvariant::afterStep() {
     const auto list = std::dynamic_pointer_cast<HotelListViewController>(kit::visibleScreen());
     if (!list || !m_requests)
@@ -90,7 +131,9 @@ std::optional<std::string> HotelListRowsInvariant::afterStep() {
         if (std::optional<Reply> reply = replyOf(request))
             m_replies.push_back(std::move(*reply));
     }
-    return rowsDiffer(*list, m_replies);
+    if (std::optional<std::string> broken = rowsDiffer(*list, m_replies))
+        return broken;
+    return pinsDiffer(*list, m_replies);
 }
 
 } // namespace lirvo::explorer

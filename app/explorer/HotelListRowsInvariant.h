@@ -25,7 +25,7 @@ namespace lirvo::explorer {
 // terms: any accepted reply may be the row's (a list keeps the rows of a search that failed after it,
 // and takes the pages of the query it last asked), so a row showing another entry's field, or a hotel
 // at another place than its first page gives it, breaks, while which reply a list took is left to
-// `RowsInvariant`.
+// `RowsInvariant`. The pins of the list's map, likewise, show each its row's hotel as an entry gave it.
 class HotelListRowsInvariant final {
 public:
     using Requests = std::function<std::vector<booking::LoggedRequest>(const std::string& path)>;
@@ -41,6 +41,11 @@ public:
 
     // Why a row of `list` on screen shows no entry of `replies` at its place, if one does not.
     static std::optional<std::string> rowsDiffer(HotelListViewController& list,
+                                                 const std::vector<Reply>& replies);
+
+    // Why a hotel pin of the list's map on show (its title the name, its subtitle the address) shows no
+    // entry of `replies` naming the hotel of the pin's row, if one does not.
+    static std::optional<std::string> pinsDiffer(HotelListViewController& list,
                                                  const std::vector<Reply>& replies);
 
     // After a step (the app running, in front).

@@ -1403,10 +1403,10 @@ TEST_F(ExplorerChecksTest, ANumberBelowNothingBreaksTextButADashInsideANumberDoe
             if (c.left)
                 row->surplusLabel().setText(c.left);
         });
-        EXPECT_EQ(broken.has_value(), c.breaks) << (broken ? broken->detail : "");
-        if (broken) {
-            EXPECT_EQ(broken->invariant, "text") << broken->detail;
-        }
+        // (A plan row showing another room's name or count breaks "rows" too, later: only "text" is
+        // judged here.)
+        const bool textBroke = broken && broken->invariant == "text";
+        EXPECT_EQ(textBroke, c.breaks) << (broken ? broken->invariant + ": " + broken->detail : "");
         name.setText(nameShown);
         row->surplusLabel().setText(leftShown);
     }
