@@ -83,28 +83,32 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 }
 
 // The fixed seeds every change is walked with: none may break an invariant. Between them they catch every
-// fault planted as a mutant (scripts/explore-mutants), most within 100 steps. Seeds 1 in 4 (by the seed)
-// delete a frequent guest from the user centre early under a worded refusal; seeds 2 in 4 book several
-// rooms each time and open the order again from the order list. The soonest catch of each planted fault,
-// as scripts/explore-mutants measured it when the picker's changes, the saved card's bookings and the
-// comments last went out more often (it tells which seeds catch each fault now): 4 a login that names
-// nobody (step 3) and a list wiped by a failed further page (step 8); 1323 a modal login that cannot be
-// closed (step 5) and a registration sent again without the question (step 85); 1456 a failed sort that
-// keeps the order (step 7); 1322 an overlay left up (step 8) and a result amount with the bonus added
-// (step 126); 5 a refused delete that takes the user centre's row (step 12); 1370 a room count shown
-// below nothing (step 18), and a booking field changed, a booking that sends the kept mobile and a lost
-// booking shown as booked (step 60); 30119 a favourite named otherwise than the app's store (step 18); 21
-// a login screen's back control that does nothing (step 20); 30268 a lost guest delete sent again (step
-// 21) and a rename the picker reverts after the service took it (step 28); 1339 a comment sending each
-// face under the next row's key (step 26) and a comment posted from my comments that the waiting tab
-// keeps (step 27); 3475 a session dropped after a failed member call (step 37); 1214 an order's detail
-// from the order list showing another amount (step 41); 6 a guest's delete in the booking form's picker
-// the service refused that leaves the row gone (step 50); 60054 the picker's add sending the name cut
-// (step 55), a booking sent twice (step 70), a cancel shown as failed, sent again or whose detail keeps
-// its state (step 155), and an order cancelled that the list shows as before (step 183); 277 a guest read
-// again that shows the new guest told as not saved and an add claimed by a list not read whole (step
-// 63), and the saved-card form sending the first card's bank (step 271); 1 a registration the service
-// refused handled as done (step 86).
+// fault planted as a mutant (scripts/explore-mutants). By the seed, walks of four kinds: seeds 0 and 1 in 4
+// keep the login of the member with stays to comment on and comment now and then, a fault on each comment
+// (and seeds 1 in 4 delete a frequent guest from the user centre early under a worded refusal); seeds 2 in
+// 4 book several rooms each time and open the order again from the order list; seeds 3 in 4 book by a
+// saved card of either bank. Any walk now and then gives a change up once its screen stays after it went
+// out, and looks at the list the change affects. A seed that catches each planted fault, at which step, as
+// measured (500 steps) when the walks last changed; for most faults the first fixed seed found to catch
+// it, not the soonest: 4 and 1 a login that names nobody (step 3); 1456 a failed sort that keeps the order
+// (step 7); 1322 an overlay left up (step 8); 1370 a room count shown below nothing (step 18), a booking
+// field changed and a booking that sends the kept mobile (step 30), a lost booking shown as booked (step
+// 64) and the saved-card form sending the first card's bank (step 30; 10 of the seeds catch it); 5 a
+// refused delete that takes the user centre's row (step 16), a guest read again that shows the new guest
+// told as not saved and an add claimed by a list not read whole (step 34), and a modal login that cannot
+// be closed (step 454); 1214 an order's detail from the order list showing another amount (step 41); 2 a
+// comment sending each face under the next row's key (step 47) and a comment posted from my comments that
+// the waiting tab keeps (step 49); 6 a lost guest delete sent again (step 50) and a rename the picker
+// reverts after the service took it (step 61); 1043 a result amount with the bonus added (step 72); 4028
+// an order cancelled that the list shows as before (step 74); 30205 a refused comment whose stay leaves
+// the waiting tab (step 77; 8, 57 and 188 too); 60054 a booking sent twice (step 96), the picker's add
+// sending the name cut (step 170), a guest's delete in the booking form's picker the service refused that
+// leaves the row gone (step 199), and a cancel shown as failed, sent again or whose detail keeps its
+// state (step 436); 3475 a session dropped after a failed member call (step 229); 4 a list wiped by a
+// failed further page (step 219) and a review sent again without the question (step 247); 1 a login
+// screen's back control that does nothing (step 284); 4029 a registration the service refused handled as
+// done (step 287); 108 a feedback sent again without the question (step 295); 57 a favourite named
+// otherwise than the app's store (step 414).
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
@@ -118,8 +122,8 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
                          testing::Values(1, 2, 4, 5, 6, 8, 18, 21, 57, 98, 108, 188, 277, 1043, 1087, 1114,
-                                         1214, 1294, 1322, 1323, 1339, 1370, 1456, 3475, 30119, 30165, 30199,
-                                         30205, 30268, 60054));
+                                         1214, 1294, 1322, 1323, 1339, 1370, 1456, 3475, 4028, 4029, 30119,
+                                         30165, 30199, 30205, 30268, 60054));
 
 // Each planted fault of tests/mutants that has a script beside it (NAME.lirvo next to NAME.patch):
 // the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants
@@ -215,20 +219,19 @@ INSTANTIATE_TEST_SUITE_P(
     Seeds, ExplorerErrands,
     testing::Values(
         // (30177 took these errands until the guest lists showed a change told done over the reads
-        // after it, and 30041, 30119, 30247 and 30227 until the walks gave a change up now and then:
-        // their walks now turn elsewhere.)
-        Errands{98,
+        // after it, and 30041, 30119, 30247 and 30227 until the walks gave a change up now and then
+        // and half of them set out to comment: their walks now turn elsewhere.)
+        Errands{188,
                 {"# request: GET /v20/CancelOrder.php ", "# request: POST /v20/passBook.php ",
                  "# request: POST /v20/userDelCommonGuest.php ",
                  "# request: POST /v20/userModifyCommonGuest.php "}},
         Errands{30199,
                 {"# request: POST /v20/userDelCommonGuest.php ", "# request: POST /v20/feedBack.php content=",
                  "# request: POST /v20/userModifyCommonGuest.php "}},
-        Errands{30018,
-                {"# request: POST /v20/postUserComment.php ", "# request: POST /v20/postUserImage.php?"}},
-        Errands{30034,
-                {"# request: POST /v20/userRegister.php ", "# request: POST /v20/userResetPassword.php ",
-                 " pucardno="}}),
+        Errands{4029,
+                {"# request: POST /v20/userRegister.php ", "# request: POST /v20/postUserComment.php ",
+                 "# request: POST /v20/postUserImage.php?"}},
+        Errands{1214, {"# request: POST /v20/userResetPassword.php "}}, Errands{30034, {" pucardno="}}),
     [](const testing::TestParamInfo<Errands>& info) { return "Seed" + std::to_string(info.param.seed); });
 
 TEST(Explorer, CheckNamesTheBrokenInvariantAndItsStep) {
