@@ -101,14 +101,14 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 // the waiting tab keeps (step 49); 6 a lost guest delete sent again (step 50) and a rename the picker
 // reverts after the service took it (step 61); 1043 a result amount with the bonus added (step 72); 4028
 // an order cancelled that the list shows as before (step 74); 30205 a refused comment whose stay leaves
-// the waiting tab (step 77; 8, 57 and 188 too); 60054 a booking sent twice (step 96), the picker's add
-// sending the name cut (step 170), a guest's delete in the booking form's picker the service refused that
-// leaves the row gone (step 199), and a cancel shown as failed, sent again or whose detail keeps its
-// state (step 436); 3475 a session dropped after a failed member call (step 229); 4 a list wiped by a
-// failed further page (step 219) and a review sent again without the question (step 247); 1 a login
-// screen's back control that does nothing (step 284); 4029 a registration the service refused handled as
-// done (step 287); 108 a feedback sent again without the question (step 295); 57 a favourite named
-// otherwise than the app's store (step 414).
+// the waiting tab (step 77; 8, 57 and 188 too); 4044 a registration sent again without the question (step
+// 97); 60054 a booking sent twice (step 96), the picker's add sending the name cut (step 170), a guest's
+// delete in the booking form's picker the service refused that leaves the row gone (step 199), and a cancel
+// shown as failed, sent again or whose detail keeps its state (step 436); 3475 a session dropped after a
+// failed member call (step 229); 4 a list wiped by a failed further page (step 219) and a review sent again
+// without the question (step 247); 1 a login screen's back control that does nothing (step 284); 4029 a
+// registration the service refused handled as done (step 287); 108 a feedback sent again without the question
+// (step 295); 57 a favourite named otherwise than the app's store (step 414).
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
@@ -122,8 +122,8 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
                          testing::Values(1, 2, 4, 5, 6, 8, 18, 21, 57, 98, 108, 188, 277, 1043, 1087, 1114,
-                                         1214, 1294, 1322, 1323, 1339, 1370, 1456, 3475, 4028, 4029, 30119,
-                                         30165, 30199, 30205, 30268, 60054));
+                                         1214, 1294, 1322, 1323, 1339, 1370, 1456, 3475, 4028, 4029, 4044,
+                                         30119, 30165, 30199, 30205, 30268, 60054));
 
 // Each planted fault of tests/mutants that has a script beside it (NAME.lirvo next to NAME.patch):
 // the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants
