@@ -1,8 +1,8 @@
 #pragma once
 
 #include "booking/LoggedRequest.h"
-#include "explorer/ListReadings.h"
 #include "explorer/ListGate.h"
+#include "explorer/ListReadings.h"
 #include "explorer/ListStateInvariant.h"
 
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "booking/LoggedRequest.h"
 #include "booking/ServiceState.h"
-#include "explorer/ListReadings.h"
 #include "explorer/ListGate.h"
+#include "explorer/ListReadings.h"
 
 #include <nlohmann/json_fwd.hpp>
 
