@@ -150,8 +150,13 @@ void CustomerViewController::ensureService() {
 
 void CustomerViewController::keepShownGuests() {
     m_guestsBeforeChange.clear();
-    for (const auto& guest : m_dataArray)
-        m_guestsBeforeChange.push_back(std::make_shared<HotelContactModel>(*guest));
+    for (const auto& guest : m_dataArray) {
+        // Each copy names its guest by the id the list gave, as the guest shown does.
+        auto copy = std::make_shared<HotelContactModel>(*guest);
+        if (const auto found = m_serviceIds.find(guest); found != m_serviceIds.end())
+            m_serviceIds[copy] = found->second;
+        m_guestsBeforeChange.push_back(std::move(copy));
+    }
     m_indexBeforeChange = m_index;
 }
 

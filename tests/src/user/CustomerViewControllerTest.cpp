@@ -315,6 +315,35 @@ TEST_F(CustomerPickerTest, SignedInARenameOrDeleteSendsTheGuestsIdAsTheListGaveI
     EXPECT_EQ(deleted[0].form.value("gid"), "4294967597");
 }
 
+// The guests put back as they were after a refused new name whose read failed are the guests the list
+// gave, ids and all: the name sent again names its guest by the id the list gave it, never by one cut
+// to what a whole number of the phone's own holds.
+TEST_F(CustomerPickerTest, SignedInGuestsPutBackAfterAFailedReadKeepTheIdsTheListGave) {
+    signIn();
+    const std::string longId = "300300300300300300300";
+    server.replaceReply(kGuestListPath,
+                        R"({"isok":1,"msg":"","result":[{"id":")" + longId +
+                            R"(","name":"李明","phone":"10098765400"}]})",
+                        1);
+    auto picker = openPicker();
+    ASSERT_EQ(shownNames(*picker), std::vector<std::string>{"李明"});
+    server.replaceReply(kModifyGuestPath, R"({"isok":0,"msg":"姓名含有非法字符"})", 1);
+    server.failWithStatus(kGuestListPath, 500, 1);
+    renameRow(*picker, 1, "李小明");
+    ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 2; }, 10));
+    settleApp();
+    acknowledgeAlerts();
+    auto cell = picker->cellForRow(1);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(ui::test::tap(cell->doneButton()));
+    settleApp();
+    acknowledgeAlerts();
+    const auto renamed = sent(kModifyGuestPath);
+    ASSERT_EQ(renamed.size(), 2u);
+    EXPECT_EQ(renamed[0].form.value("gid"), longId);
+    EXPECT_EQ(renamed[1].form.value("gid"), longId) << "the guest put back keeps its id";
+}
+
 // A guest list whose "result" is not a list shows as no guests: only the
 // add row, as an empty list is shown, and no blank guest to pick.
 TEST_F(CustomerPickerTest, SignedInAGuestListThatIsNotAListShowsAsEmpty) {
