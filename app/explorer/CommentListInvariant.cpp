@@ -26,13 +26,6 @@ using Row = CommentListInvariant::Row;
 
 constexpr std::size_t kCommentPageSize = 20; // the rows of a whole page the list asks for
 
-// The stand-in held or delayed it: its answer may have come after others sent later.
-bool answerHeldBack(const booking::LoggedRequest& request) {
-    return std::any_of(request.scriptMarks.begin(), request.scriptMarks.end(), [](const std::string& mark) {
-        return mark == "held" || mark.rfind("delayed", 0) == 0;
-    });
-}
-
 // The review state as the commented tab words it.
 std::string reviewWording(long long review) {
     if (review < 0)
@@ -262,7 +255,7 @@ std::optional<std::string> CommentListInvariant::afterStep(const ListGate& gate)
         } else if (!taken) {
             continue;
         }
-        untold = untold || answerHeldBack(answer);
+        untold = untold || listReadings::answerHeldBack(answer);
         std::vector<Row> page;
         std::vector<ExpectedRow> pageShownAs;
         const Read read = pageOf(answer, shown.waiting, &page, &pageShownAs);

@@ -481,6 +481,12 @@ constexpr ListReading kReadings[] = {
 
 } // namespace
 
+bool answerHeldBack(const booking::LoggedRequest& request) {
+    return std::any_of(request.scriptMarks.begin(), request.scriptMarks.end(), [](const std::string& mark) {
+        return mark == "held" || mark.rfind("delayed", 0) == 0;
+    });
+}
+
 std::span<const ListReading> all() {
     return kReadings;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "booking/LoggedRequest.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <map>
@@ -48,6 +50,9 @@ struct ListReading {
 };
 
 namespace listReadings {
+
+// The stand-in held or delayed `request`: its answer may have come after others sent later.
+bool answerHeldBack(const booking::LoggedRequest& request);
 
 // Every entry, one a screen.
 std::span<const ListReading> all();

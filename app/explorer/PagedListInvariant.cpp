@@ -19,13 +19,6 @@ using Read = ListStateInvariant::Read;
 
 namespace {
 
-// The stand-in held or delayed it: its answer may have come after others sent later.
-bool answerHeldBack(const booking::LoggedRequest& request) {
-    return std::any_of(request.scriptMarks.begin(), request.scriptMarks.end(), [](const std::string& mark) {
-        return mark == "held" || mark.rfind("delayed", 0) == 0;
-    });
-}
-
 // A stay that may still take photos: its hotel over its room.
 ExpectedRow cameraStayOf(const nlohmann::json& entry) {
     ExpectedRow row;
@@ -243,7 +236,7 @@ std::optional<std::string> PagedListInvariant::afterStep(bool listsBusy) {
         for (auto it = first.base() - 1; it != pages.end(); ++it) {
             std::vector<ExpectedRow> rows;
             const Read read = pageOf(*it, *kind, &rows);
-            if (read == Read::kUnknown || answerHeldBack(*it))
+            if (read == Read::kUnknown || listReadings::answerHeldBack(*it))
                 return std::nullopt;
             taken.insert(taken.end(), rows.begin(), rows.end());
         }
@@ -255,7 +248,7 @@ std::optional<std::string> PagedListInvariant::afterStep(bool listsBusy) {
         for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
             std::vector<ExpectedRow> rows;
             const Read read = pageOf(*it, *kind, &rows);
-            if (read == Read::kUnknown || answerHeldBack(*it))
+            if (read == Read::kUnknown || listReadings::answerHeldBack(*it))
                 return std::nullopt;
             none = none || read == Read::kNone;
             if (read != Read::kTaken)
