@@ -108,7 +108,11 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 // failed member call (step 229); 4 a list wiped by a failed further page (step 219) and a review sent again
 // without the question (step 247); 1 a login screen's back control that does nothing (step 284); 4029 a
 // registration the service refused handled as done (step 287); 108 a feedback sent again without the question
-// (step 295); 57 a favourite named otherwise than the app's store (step 414).
+// (step 295); 57 a favourite named otherwise than the app's store (step 414). Faults planted with the
+// checks of every row's fields and of the id a change sends: 188 an order row showing the next order's
+// hotel (step 38); 8 a comment row showing the next stay's check-in (step 16); 57 the frequent hotels
+// showing the next hotel's price (step 169); 1214 the user centre keeping a guest deleted after a
+// "may have" (step 251); 2130 a second cancel on one detail sending the previous order (step 131).
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
@@ -122,8 +126,8 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
                          testing::Values(1, 2, 4, 5, 6, 8, 18, 21, 57, 98, 108, 188, 277, 1043, 1087, 1114,
-                                         1214, 1294, 1322, 1323, 1339, 1370, 1456, 3475, 4028, 4029, 4044,
-                                         30119, 30165, 30199, 30205, 30268, 60054));
+                                         1214, 1294, 1322, 1323, 1339, 1370, 1456, 2130, 3475, 4028, 4029,
+                                         4044, 30119, 30165, 30199, 30205, 30268, 60054));
 
 // Each planted fault of tests/mutants that has a script beside it (NAME.lirvo next to NAME.patch):
 // the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants
