@@ -66,6 +66,25 @@ std::vector<std::string> cellLabels(ui::TableViewCell& cell) {
     return texts;
 }
 
+// The texts of a cell's labels, top to bottom.
+std::vector<std::string> textsTopToBottom(std::vector<std::shared_ptr<ui::Label>> labels) {
+    std::stable_sort(labels.begin(), labels.end(),
+                     [](const auto& a, const auto& b) { return a->frame().y() < b->frame().y(); });
+    std::vector<std::string> texts;
+    for (const auto& label : labels)
+        texts.push_back(label->text());
+    return texts;
+}
+
+// A row's texts in order: the first two under the names given, any further text a field no check
+// reads yet, which shows as one and never passes.
+void nameTexts(ShownRow& row, const std::vector<std::string>& texts, const char* first, const char* second) {
+    row[first] = texts.size() > 0 ? texts[0] : "";
+    row[second] = texts.size() > 1 ? texts[1] : "";
+    for (std::size_t i = 2; i < texts.size(); ++i)
+        row["label " + std::to_string(i + 1)] = texts[i];
+}
+
 // The user centre's guests: a name and a phone a row.
 std::optional<ShownList> userCentreGuests(ui::ViewController& screen) {
     auto* list = dynamic_cast<MyChangZhuPeopleViewController*>(&screen);
@@ -80,11 +99,7 @@ std::optional<ShownList> userCentreGuests(ui::ViewController& screen) {
             continue;
         const std::vector<std::string> texts = cellLabels(*cell);
         ShownRow& row = shown.visible[path.row];
-        row[f::kName] = texts.size() > 0 ? texts[0] : "";
-        row[f::kPhone] = texts.size() > 1 ? texts[1] : "";
-        // Any further text a row shows is a field no check reads yet: it shows as one, never passes.
-        for (std::size_t i = 2; i < texts.size(); ++i)
-            row["label " + std::to_string(i + 1)] = texts[i];
+        nameTexts(row, texts, f::kName, f::kPhone);
     }
     return shown;
 }
@@ -209,13 +224,7 @@ std::optional<ShownList> cameraStays(ui::ViewController& screen) {
             continue;
         std::vector<std::shared_ptr<ui::Label>> labels = ui::test::findViews<ui::Label>(*cell);
         std::erase_if(labels, [](const auto& label) { return label->isHidden(); });
-        std::stable_sort(labels.begin(), labels.end(),
-                         [](const auto& a, const auto& b) { return a->frame().y() < b->frame().y(); });
-        ShownRow& row = shown.visible[path.row];
-        row[f::kHotel] = labels.size() > 0 ? labels[0]->text() : "";
-        row[f::kRoom] = labels.size() > 1 ? labels[1]->text() : "";
-        for (std::size_t i = 2; i < labels.size(); ++i)
-            row["label " + std::to_string(i + 1)] = labels[i]->text();
+        nameTexts(shown.visible[path.row], textsTopToBottom(std::move(labels)), f::kHotel, f::kRoom);
     }
     return shown;
 }
@@ -280,13 +289,7 @@ std::optional<ShownList> recommendedApps(ui::ViewController& screen) {
         for (const auto& view : cell->contentView().subviews())
             if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && !label->isHidden())
                 labels.push_back(label);
-        std::stable_sort(labels.begin(), labels.end(),
-                         [](const auto& a, const auto& b) { return a->frame().y() < b->frame().y(); });
-        ShownRow& row = shown.visible[path.row];
-        row[f::kName] = labels.size() > 0 ? labels[0]->text() : "";
-        row[f::kNote] = labels.size() > 1 ? labels[1]->text() : "";
-        for (std::size_t i = 2; i < labels.size(); ++i)
-            row["label " + std::to_string(i + 1)] = labels[i]->text();
+        nameTexts(shown.visible[path.row], textsTopToBottom(std::move(labels)), f::kName, f::kNote);
     }
     return shown;
 }
