@@ -207,12 +207,14 @@ std::optional<std::string> CommentListInvariant::afterStep(const ListGate& gate)
     const std::optional<ShownList> rows = listReadings::rowsOf(*list);
     if (!rows)
         return std::nullopt;
-    for (const auto& [place, row] : rows->visible) {
+    for (const auto& visible : rows->visible) {
+        // A plain variable, not a structured binding: clang before 16 cannot capture those.
+        const auto& row = visible.second;
         const auto text = [&row](const char* name) {
             const auto it = row.find(name);
             return it == row.end() ? std::string() : it->second;
         };
-        shown.visible[place] = {text(listReadings::field::kHotel), text(listReadings::field::kState)};
+        shown.visible[visible.first] = {text(listReadings::field::kHotel), text(listReadings::field::kState)};
     }
 
     // The service's list now: all of it, or its first whole pages.

@@ -538,8 +538,13 @@ void Explorer::startBookingOrErrand(const std::string& screen, bool arrived) {
     // The user centre's refused delete, once, early in the walks that have it.
     if (m_wordedDeleteAt >= 0 && m_steps >= m_wordedDeleteAt && m_errandSteps == 0 && !arrivalPanelUp()) {
         m_wordedDeleteAt = -1;
+        m_secondDeleteAt = m_steps + 2 * kErrandSteps;
         startErrand(Errand::GuestDelete);
         m_wordedDelete = true;
+    } else if (m_secondDeleteAt >= 0 && m_steps >= m_secondDeleteAt && m_errandSteps == 0 &&
+               !arrivalPanelUp()) {
+        m_secondDeleteAt = -1;
+        startErrand(Errand::GuestDelete);
     }
     // A comment walk's comment, now and then while no errand is under way.
     if (m_commentWalk && m_errandSteps == 0 && !arrivalPanelUp() && draw(12) == 0)
@@ -861,6 +866,7 @@ void Explorer::startErrand(Errand errand) {
     m_wordedDelete = false;
     m_openNewestOrder = false;
     m_lookOnly = false;
+    m_orderRowTapped.clear();
     m_errandTaken.clear();
 }
 

@@ -147,6 +147,9 @@ private:
     // A row of the list in view, tapped where it shows: the first half the
     // time, else one of the next few (with `notFirst`, not the first).
     std::string tapRow(bool notFirst = false);
+    // A row of the list in view other than the one `tapped` names (one of the first few), tapped
+    // where it shows; empty when none.
+    std::string tapOtherRow(const std::string& tapped);
     // The next planned line, taken off the plan; empty when nothing is planned.
     std::string takePlanned();
     // The first of the lines not taken yet on this booking (each once).
@@ -257,10 +260,16 @@ private:
     // step it sets out at (none: not in this walk), and whether its refusal is still to be armed.
     int m_wordedDeleteAt{-1};
     bool m_wordedDelete{false};
+    // In those walks, a while after the refused delete, a second delete from the same list, its fault
+    // dealt as any call's (an outcome unknown among them, the list read again after it); the step
+    // it sets out at (none: not in this walk, or done).
+    int m_secondDeleteAt{-1};
     // In another walk in four (by its seed), every booking takes 2 to 4 rooms, and the order's
     // detail, reached from the result, is opened again from the order list (its newest row).
     bool m_manyRooms{false};
     bool m_openNewestOrder{false};
+    // The row an order errand opened first (its tap).
+    std::string m_orderRowTapped;
     // In the walks left (by the seed), every booking a member's guaranteed by a saved card where the
     // plan asks one (the members with cards of two banks), set out on again soon after each.
     bool m_cardWalk{false};

@@ -356,8 +356,14 @@ std::string Explorer::orderStep() {
                         return tapAt(*cells.front());
                     }
         }
-        if (std::string row = tapRow(); !row.empty() && m_errandTaken.insert("opened").second)
+        // Back from an order only looked at: another of the list's orders.
+        if (m_errandTaken.contains("glanced") && m_errandTaken.insert("opened again").second)
+            if (std::string row = tapOtherRow(m_orderRowTapped); !row.empty())
+                return row;
+        if (std::string row = tapRow(); !row.empty() && m_errandTaken.insert("opened").second) {
+            m_orderRowTapped = row;
             return row;
+        }
         m_errandSteps = 0;
         return "back";
     }
@@ -365,6 +371,14 @@ std::string Explorer::orderStep() {
         // The detail the booking reached: the order is opened again from the list.
         if ((m_openNewestOrder && !m_errandTaken.contains("opened")) || m_lookOnly)
             return offered("tap [MengZhaoAction:]") ? "tap [MengZhaoAction:]" : "tap-tab 4";
+        // One errand in two, the first order opened from the list is only looked at: the user goes
+        // back and opens another, whose cancel or pass is then pressed (a detail shown after
+        // another's must send its own order).
+        if (m_errandTaken.contains("opened") && !m_errandTaken.contains("opened again") &&
+            m_errandTaken.insert("glance chosen").second && draw(2) == 0) {
+            m_errandTaken.insert("glanced");
+            return "back";
+        }
         // Its cancel, or its pass where the bar offers one: the errand is done when it goes out.
         std::vector<std::string> presses;
         for (const char* line : {"tap \"取消订单\"", "tap \"[img: detail_tab_160_94_0]\""})
@@ -462,6 +476,25 @@ std::string Explorer::tapRow(bool notFirst) {
         if (notFirst && row == 0 && cells.size() > 1)
             row = 1;
         return tapAt(*cells[row]);
+    }
+    return {};
+}
+
+std::string Explorer::tapOtherRow(const std::string& tapped) {
+    const std::shared_ptr<ui::Window> window = kit::keyWindow();
+    if (!window)
+        return {};
+    const auto tables = ui::test::findViews<ui::TableView>(*window);
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+        if (ui::test::visibleRectOnScreen(**it).isEmpty())
+            continue;
+        std::vector<std::string> taps;
+        for (const auto& cell : (*it)->visibleCells())
+            if (reachable(*cell, false))
+                if (std::string line = tapAt(*cell); line != tapped)
+                    taps.push_back(std::move(line));
+        if (!taps.empty())
+            return taps[draw(std::min<std::size_t>(taps.size(), 4))];
     }
     return {};
 }

@@ -248,10 +248,18 @@ TEST(LauncherProxyScriptTest, ARoadBehindAScriptThatFailsSlowlyRunsItOnceForEach
         << "function FindProxyForURL(url, host) { var t = Date.now(); while (Date.now() - t < 300) {} "
            "throw new Error('broken after work'); }\n";
     const std::string starts = dir.file("starts");
+    // (One that answers at once writes its begin and its answer in one write: a `sleep 0` between
+    // them is a process of its own, whose start on a loaded machine can take longer than a slow
+    // failure's threshold.)
     auto helper = [&](const std::string& name, const std::string& wait, const std::string& reply) {
         const std::string path = dir.file(name);
-        std::ofstream(path) << "#!/bin/sh\necho started >> '" << starts << "'\nprintf 'run\\n'\nsleep "
-                            << wait << "\nprintf '" << reply << "'\n";
+        std::ofstream script(path);
+        script << "#!/bin/sh\necho started >> '" << starts << "'\n";
+        if (wait == "0")
+            script << "printf 'run\\n" << reply << "'\n";
+        else
+            script << "printf 'run\\n'\nsleep " << wait << "\nprintf '" << reply << "'\n";
+        script.close();
         EXPECT_EQ(::chmod(path.c_str(), 0700), 0);
         return path;
     };
