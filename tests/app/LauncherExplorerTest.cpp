@@ -228,17 +228,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // (30177 took these errands until the guest lists showed a change told done over the reads
         // after it, and 30041, 30119, 30247 and 30227 until the walks gave a change up now and then
-        // and half of them set out to comment: their walks now turn elsewhere.)
-        Errands{188,
+        // and half of them set out to comment; 188 took the order's and the guests' and 4029 a
+        // registration until an order errand now and then looked at one order before another:
+        // their walks now turn elsewhere.)
+        Errands{2099,
                 {"# request: GET /v20/CancelOrder.php ", "# request: POST /v20/passBook.php ",
                  "# request: POST /v20/userDelCommonGuest.php ",
                  "# request: POST /v20/userModifyCommonGuest.php "}},
         Errands{30199,
                 {"# request: POST /v20/userDelCommonGuest.php ", "# request: POST /v20/feedBack.php content=",
                  "# request: POST /v20/userModifyCommonGuest.php "}},
-        Errands{4029,
-                {"# request: POST /v20/userRegister.php ", "# request: POST /v20/postUserComment.php ",
-                 "# request: POST /v20/postUserImage.php?"},
+        Errands{4044, {"# request: POST /v20/userRegister.php ", "# request: POST /v20/postUserComment.php "}},
+        Errands{4029, {"# request: POST /v20/postUserComment.php ", "# request: POST /v20/postUserImage.php?"},
                 false},
         Errands{1214, {"# request: POST /v20/userResetPassword.php "}, false},
         Errands{30034, {" pucardno="}, false}),
