@@ -126,7 +126,7 @@ std::optional<std::string> SuggestionRowsInvariant::rowsDiffer(const std::string
     return screen + "'s suggestion row " + std::to_string(nearest->place + 1) + " names " +
            HotelRowReading::quoted(nearest->text) + " where " +
            (nearestNames == &history ? "the keyword history stored on the phone " : "the suggestion reply ") +
-           given + " (no accepted reply nor the history names the rows place by place)";
+           given + "; neither the history nor any accepted reply names the rows place by place";
 }
 
 std::optional<std::string> SuggestionRowsInvariant::afterStep(bool busy) {

@@ -80,14 +80,14 @@ TEST(ExplorerSuggestionRowsTest, TheRowsAreOneListPlaceByPlace) {
                                             rows({"松涛路商圈", "松涛大街", "松涛大街", "松涛东站"}),
                                             Written::kWhole, {kOlderReply, kReply}, kHistory),
         "SearchWordViewController's suggestion row 2 names \"松涛大街\" where the suggestion reply gives "
-        "\"松涛湖公园\" (no accepted reply nor the history names the rows place by place)");
+        "\"松涛湖公园\"; neither the history nor any accepted reply names the rows place by place");
     EXPECT_EQ(
         SuggestionRowsInvariant::rowsDiffer("LactionAndHotelNameViewController",
                                             rows({"青萝湾", "松涛大街", "揽月商圈"}), Written::kCutAt16, {},
                                             {"青萝湾", "松涛湖公园", "揽月商圈"}),
         "LactionAndHotelNameViewController's suggestion row 2 names \"松涛大街\" where the keyword history "
-        "stored on the phone gives \"松涛湖公园\" (no accepted reply nor the history names the rows place "
-        "by place)");
+        "stored on the phone gives \"松涛湖公园\"; neither the history nor any accepted reply names the rows "
+        "place by place");
 }
 
 TEST(ExplorerSuggestionRowsTest, ThePickerCutsALongNameAndTheKeywordScreenShowsItWhole) {
