@@ -20,6 +20,7 @@ void ExplorerInvariants::setRequests(Requests requests) {
     m_hotelPhotoPages.setRequests(requests);
     m_filterPickerRows.setRequests(requests);
     m_keywordPickerRows.setRequests(requests);
+    m_suggestionRows.setRequests(requests);
     m_searchForm.setRequests(requests);
     m_session.setRequests(requests);
     m_listGate.setRequests(requests);
@@ -102,6 +103,9 @@ std::optional<ExplorerInvariants::Broken> ExplorerInvariants::afterStep(const St
     if (std::optional<std::string> broken = m_filterPickerRows.afterStep())
         return Broken{"rows", *broken};
     if (std::optional<std::string> broken = m_keywordPickerRows.afterStep())
+        return Broken{"rows", *broken};
+    if (std::optional<std::string> broken =
+            m_suggestionRows.afterStep(!m_listGate.judged(ListGate::List::kSuggestions)))
         return Broken{"rows", *broken};
     if (std::optional<Broken> broken = m_rows.afterStep(facts, m_before))
         return broken;

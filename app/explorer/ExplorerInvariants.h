@@ -31,6 +31,7 @@
 #include "explorer/SessionInvariant.h"
 #include "explorer/SpinnerInvariant.h"
 #include "explorer/StepFacts.h"
+#include "explorer/SuggestionRowsInvariant.h"
 #include "explorer/TabBarInvariant.h"
 #include "explorer/TextsInvariant.h"
 #include "explorer/WayOutInvariant.h"
@@ -111,6 +112,7 @@ private:
     HotelPhotoPagesInvariant m_hotelPhotoPages;
     FilterPickerRowsInvariant m_filterPickerRows;
     KeywordPickerRowsInvariant m_keywordPickerRows;
+    SuggestionRowsInvariant m_suggestionRows;
     SearchFormQueryInvariant m_searchForm;
     PriceInvariant m_price;
     RowsInvariant m_rows;

@@ -22,8 +22,8 @@ namespace lirvo::explorer {
 // its own place (a category that is no object or names itself by no text left out, as the picker
 // counts only those), as the picker writes a long name: its first eight characters and "...". Read
 // from the booking stand-in's log, as the replies left, on the check's own terms; any accepted reply
-// may be the rows', so a row naming another entry breaks. The suggestions shown while typing mix the
-// picker's own history in, and are not read here.
+// may be the rows', so a row naming another entry breaks. The suggestions shown while typing, and the
+// picker's own history shown in their place, are read by `SuggestionRowsInvariant`.
 class KeywordPickerRowsInvariant final {
 public:
     using Requests = std::function<std::vector<booking::LoggedRequest>(const std::string& path)>;

@@ -32,9 +32,13 @@ constexpr std::array kPagedPaths = {WirePaths::kStaysToPhotograph, WirePaths::kP
                                     WirePaths::kStayPhotos,        WirePaths::kActivities,
                                     WirePaths::kRecommendedApps,   WirePaths::kPhotoUpload};
 
+// The suggestions for a word typed.
+constexpr std::array kSuggestionPaths = {WirePaths::kSuggestions};
+
 constexpr ListGate::List kLists[] = {ListGate::List::kGuests,         ListGate::List::kOrders,
                                      ListGate::List::kComments,       ListGate::List::kFavourites,
-                                     ListGate::List::kFrequentHotels, ListGate::List::kPagedLists};
+                                     ListGate::List::kFrequentHotels, ListGate::List::kPagedLists,
+                                     ListGate::List::kSuggestions};
 
 std::string pathOf(const std::string& address) {
     const std::optional<core::Url> url = core::Url::parse(address);
@@ -55,6 +59,8 @@ std::span<const char* const> ListGate::ownPaths(List list) {
         return kFrequentHotelPaths;
     case List::kPagedLists:
         return kPagedPaths;
+    case List::kSuggestions:
+        return kSuggestionPaths;
     case List::kFavourites:
         break;
     }

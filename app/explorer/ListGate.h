@@ -37,6 +37,7 @@ public:
         kFrequentHotels, // 常住酒店
         kPagedLists,     // the camera tab's stays, the photo albums and their walls, the message
                          // centre's activities and the recommended apps
+        kSuggestions,    // the keyword screens' suggestions for the word typed
     };
     // The paths of a list's own reads and of the changes it shows.
     static std::span<const char* const> ownPaths(List list);

@@ -380,11 +380,13 @@ constexpr ListReading kReadings[] = {
     {"LactionAndHotelNameViewController",
      {},
      nullptr,
-     "its keyword categories are read row by row by KeywordPickerRowsInvariant"},
+     "its keyword categories are read row by row by KeywordPickerRowsInvariant, and its suggestions for "
+     "the word typed (or its keyword history) by SuggestionRowsInvariant"},
     {"SearchWordViewController",
      {},
      nullptr,
-     "the service's suggestions for the word typed: not yet read row by row (a gap the check owes)"},
+     "its suggestions for the word typed (or its keyword history) are read row by row by "
+     "SuggestionRowsInvariant"},
     {"HotelDetailViewController",
      {},
      nullptr,

@@ -21,6 +21,7 @@ struct WirePaths final {
     static constexpr const char* kAreas = "/v20/getShaiXuan.php";
     static constexpr const char* kBrands = "/v20/getLiansuoByCity.php";
     static constexpr const char* kKeywordCategories = "/v20/checkByCity.php";
+    static constexpr const char* kSuggestions = "/v20/getSuggestKeyOrHotel.php";
     static constexpr const char* kStaysToPhotograph = "/v20/userUpableHotelList.php";
     static constexpr const char* kPhotographedStays = "/v20/userUpedHotelList.php";
     static constexpr const char* kStayPhotos = "/v20/getUpedImageByHotelid.php";

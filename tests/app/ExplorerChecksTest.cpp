@@ -36,10 +36,12 @@
 #include "review/PhotoWallCell.h"
 #include "search/HotelListViewCell.h"
 #include "search/HotelListViewController.h"
+#include "search/LactionAndHotelNameViewController.h"
 #include "search/MyStoreViewController.h"
 #include "search/MyTabBarView.h"
 #include "search/PriceViewController.h"
 #include "search/RootViewController.h"
+#include "search/SearchWordViewController.h"
 #include "service/MyLirvoObject.h"
 #include "shell/AppTabBarController.h"
 #include "shell/MyBackView.h"
@@ -1107,6 +1109,53 @@ TEST_F(ExplorerChecksTest, AFurtherPageOfAnotherQueryOrAHotelTwiceBreaksRows) {
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->invariant, "rows") << broken->detail;
     list->setHotelListArray(original);
+}
+
+// The keyword screens' suggestion rows name the entries at their places of the reply to the word
+// typed, or of the kind's history the phone stores while that shows: a row naming the next entry
+// breaks "rows" on either screen.
+TEST_F(ExplorerChecksTest, ASuggestionRowNamingTheNextEntryBreaksRows) {
+    // The row at `place` of `table` on show given the text of the row after it.
+    const auto nextText = [](ui::TableView& table, int tag, int place) {
+        const auto label = [&](int row) {
+            const auto cell = table.cellForRowAtIndexPath({0, row});
+            return cell ? std::dynamic_pointer_cast<ui::Label>(cell->contentView().viewWithTag(tag))
+                        : nullptr;
+        };
+        ASSERT_TRUE(label(place) && label(place + 1));
+        label(place)->setText(label(place + 1)->text());
+    };
+    // The hotel list's keyword screen, hotel names: the reply's rows.
+    walk({"scroll-to-end", "tap [onStartButton:]", "tap [MengZhaoAction:]", "tap [selSearchButton:]",
+          "tap [searchButtonClicked:]", "tap [searchLeftAction]", "tap \"酒店名称\"", "type \"北京\""});
+    const auto words = std::dynamic_pointer_cast<SearchWordViewController>(kit::visibleScreen());
+    ASSERT_TRUE(words);
+    ASSERT_GE(words->table_view()->indexPathsForVisibleRows().size(), 3u);
+    auto broken =
+        step("wait 1", [&] { nextText(*words->table_view(), SearchWordViewController::kNameLabelTag, 1); });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "rows") << broken->detail;
+    EXPECT_NE(broken->detail.find("SearchWordViewController's suggestion row 2 names"), std::string::npos)
+        << broken->detail;
+    // The keyword picker, hotel names: two hotels chosen from its suggestions, then its history shown.
+    walk({"tap \"北京疏桐宾馆\"", "back", "tap [loadHotelViewControllerHandler:]", "tap \"按酒店名搜索\"",
+          "tap \"请输入酒店名称关键词\"", "type \"北京\"", "tap \"北京疏桐宾馆\"",
+          "tap [loadHotelViewControllerHandler:]", "tap \"北京疏桐宾馆\"", "clear", "type \"霁\"",
+          "tap \"霁月酒店(北京暮雪店)\"", "tap [loadHotelViewControllerHandler:]",
+          "tap \"霁月酒店(北京暮雪店)\""});
+    const auto picker = std::dynamic_pointer_cast<LactionAndHotelNameViewController>(kit::visibleScreen());
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->search_table_view()->indexPathsForVisibleRows().size(), 2u) << "the history's two";
+    broken = step("wait 1", [&] {
+        nextText(*picker->search_table_view(), LactionAndHotelNameViewController::kNameLabelTag, 0);
+    });
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->invariant, "rows") << broken->detail;
+    EXPECT_NE(
+        broken->detail.find("row 1 names \"北京疏桐宾馆\" where the keyword history stored on the phone "
+                            "gives \"霁月酒店(北京暮雪店)\""),
+        std::string::npos)
+        << broken->detail;
 }
 
 // The further pages follow the page 1 the list took, however the stand-in answered it: a rewritten or
