@@ -405,6 +405,27 @@ TEST_F(SearchWordTest, CancelHandsNothingBack) {
     EXPECT_EQ(SearchWord::sharedSearchWord()->searchDic()["name"].stringValue(), "旧词");
 }
 
+// A suggestion answer whose result is no list of entries shows no rows: the screen showed one blank
+// row per key of an object (or per character of a text) as if they were suggestions.
+TEST_F(SearchWordTest, AnAnswerThatListsNoEntriesShowsNoRows) {
+    const char* const results[] = {R"({"a":{"id":"1","name":"曦湾"},"b":{"id":"2","name":"霁月"}})",
+                                   R"("曦湾霁月")", "7", "null"};
+    for (const char* result : results) {
+        SCOPED_TRACE(result);
+        auto screen = openScreen();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(ui::test::tapInto(*screen->searchBar_()));
+        server.replaceReply("/v20/getSuggestKeyOrHotel.php",
+                            std::string(R"({"isok":1,"result":)") + result + "}", 1);
+        ui::test::typeText(*screen->searchBar_(), "曦");
+        settleRequests();
+        EXPECT_EQ(rows(*screen), std::vector<std::string>{});
+        EXPECT_EQ(screen->table_view()->numberOfRowsInSection(0), 0);
+        ASSERT_TRUE(ui::test::pressCancel(*screen->searchBar_()));
+        settleScreens();
+    }
+}
+
 TEST_F(SearchWordTest, KeywordHistoriesFollowTheirRules) {
     struct Case {
         const char* what;
