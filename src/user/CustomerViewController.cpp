@@ -285,10 +285,10 @@ CustomerViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui
         weak, "selectButtonClicked:", action(&CustomerViewController::selectButtonClicked),
         ui::controlEvent::kTouchUpInside);
     if (static_cast<std::size_t>(row - 1) < m_dataArray.size()) {
-        const HotelContactModel& guest = *m_dataArray[static_cast<std::size_t>(row - 1)];
-        cell->valueTextField().setText(guest.name);
-        cell->phoneLabel().setText(guest.phone);
-        if (m_openRename && m_openRename->id == guest.rowid())
+        const std::shared_ptr<HotelContactModel>& guest = m_dataArray[static_cast<std::size_t>(row - 1)];
+        cell->valueTextField().setText(guest->name);
+        cell->phoneLabel().setText(guest->phone);
+        if (m_openRename && m_openRename->id == guestIdOf(guest))
             openRenameIn(*cell, m_openRename->name);
     }
     cell->valueTextField().setDelegate(std::weak_ptr<ui::TextFieldDelegate>(me));
@@ -364,11 +364,11 @@ void CustomerViewController::addGuest() {
         return;
     }
     if (signedIn()) {
-        if (!mayGoOut(Press::kAdd, 0, name))
+        if (!mayGoOut(Press::kAdd, name))
             return;
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         ensureService(kAddOutcomes);
-        m_sentChange = SentChange{&kAddOutcomes, 0, name, {}, shownBefore()};
+        m_sentChange = SentChange{&kAddOutcomes, {}, name, {}, shownBefore()};
         m_myLirvoService->userAddCommonGuest(core::Value::dictionary({{"userid", core::Value(user.userid)},
                                                                       {"key", core::Value(user.key)},
                                                                       {"name", core::Value(name)}}),
@@ -390,11 +390,11 @@ void CustomerViewController::addGuest() {
     m_customerTableView->reloadData();
 }
 
-std::string CustomerViewController::serviceIdOf(const std::shared_ptr<HotelContactModel>& guest) const {
+std::string CustomerViewController::guestIdOf(const std::shared_ptr<HotelContactModel>& guest) const {
     const auto found = m_serviceIds.find(guest);
     if (found != m_serviceIds.end() && !found->second.empty())
         return found->second;
-    return core::text::formatD(guest->rowid());
+    return core::text::formatD(guest->rowid()); // lint allows row-number-as-id: a guest the phone alone holds
 }
 
 void CustomerViewController::deleteGuestAt(int row) {
@@ -403,17 +403,17 @@ void CustomerViewController::deleteGuestAt(int row) {
     auto factory = DataFactory::shardDataFactory();
     const std::shared_ptr<HotelContactModel> guest = m_dataArray[static_cast<std::size_t>(row - 1)];
     if (signedIn()) {
-        if (!mayGoOut(Press::kDelete, guest->rowid(), core::text::formatD(guest->rowid())))
+        const std::string id = guestIdOf(guest);
+        if (!mayGoOut(Press::kDelete, id))
             return;
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         ensureService(kDeleteOutcomes);
         keepShownGuests();
-        m_sentChange = SentChange{&kDeleteOutcomes, guest->rowid(), guest->name, {}, shownBefore()};
-        m_myLirvoService->userDelCommonGuest(
-            core::Value::dictionary({{"gid", core::Value(serviceIdOf(guest))},
-                                     {"key", core::Value(user.key)},
-                                     {"userid", core::Value(user.userid)}}),
-            self());
+        m_sentChange = SentChange{&kDeleteOutcomes, id, guest->name, {}, shownBefore()};
+        m_myLirvoService->userDelCommonGuest(core::Value::dictionary({{"gid", core::Value(id)},
+                                                                      {"key", core::Value(user.key)},
+                                                                      {"userid", core::Value(user.userid)}}),
+                                             self());
         m_dataArray.erase(m_dataArray.begin() + (row - 1));
     } else {
         factory->deleteToDB(*guest, DataFactory::kHotelContact);
@@ -427,13 +427,12 @@ void CustomerViewController::deleteGuestAt(int row) {
     m_customerTableView->reloadData();
 }
 
-bool CustomerViewController::mayGoOut(Press press, std::int32_t id, const std::string& key) {
+bool CustomerViewController::mayGoOut(Press press, const std::string& key) {
     UncertainChange& change = uncertainOf(press == Press::kAdd      ? kAddOutcomes
                                           : press == Press::kRename ? kModifyOutcomes
                                                                     : kDeleteOutcomes,
                                           key);
     m_askedPress = press;
-    m_askedId = id;
     m_askedKey = key;
     if (!change.allowsSending(
             std::weak_ptr<ui::AlertViewDelegate>(std::static_pointer_cast<ui::AlertViewDelegate>(self()))))
@@ -451,7 +450,7 @@ UncertainChange& CustomerViewController::uncertainOf(const ChangeOutcomeTable& t
 }
 
 std::string CustomerViewController::SentChange::key() const {
-    return table == &kAddOutcomes ? name : core::text::formatD(id);
+    return table == &kAddOutcomes ? name : id;
 }
 
 void CustomerViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) {
@@ -467,17 +466,17 @@ void CustomerViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert,
         addGuest();
         break;
     case Press::kRename:
-        renameGuestAt(rowOfGuest(m_askedId));
+        renameGuestAt(rowOfGuest(m_askedKey));
         break;
     case Press::kDelete:
-        deleteGuestAt(rowOfGuest(m_askedId));
+        deleteGuestAt(rowOfGuest(m_askedKey));
         break;
     }
 }
 
-int CustomerViewController::rowOfGuest(std::int32_t id) const {
+int CustomerViewController::rowOfGuest(const std::string& id) const {
     for (std::size_t i = 0; i < m_dataArray.size(); ++i)
-        if (m_dataArray[i]->rowid() == id)
+        if (guestIdOf(m_dataArray[i]) == id)
             return static_cast<int>(i) + 1;
     return -1;
 }
@@ -527,17 +526,18 @@ void CustomerViewController::renameGuestAt(int row) {
     }
     if (signedIn()) {
         // Asked first: the row stays open with the name typed.
-        if (!mayGoOut(Press::kRename, guest->rowid(), core::text::formatD(guest->rowid())))
+        const std::string id = guestIdOf(guest);
+        if (!mayGoOut(Press::kRename, id))
             return;
         m_openRename.reset();
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         ensureService(kModifyOutcomes);
         keepShownGuests();
-        m_sentChange = SentChange{&kModifyOutcomes, guest->rowid(), name, guest->name, shownBefore()};
+        m_sentChange = SentChange{&kModifyOutcomes, id, name, guest->name, shownBefore()};
         m_myLirvoService->userModifyCommonGuest(
             core::Value::dictionary({{"userid", core::Value(user.userid)},
                                      {"key", core::Value(user.key)},
-                                     {"gid", core::Value(serviceIdOf(guest))},
+                                     {"gid", core::Value(id)},
                                      {"newname", core::Value(name)},
                                      {"mobile", core::Value(guest->phone)}}),
             self());
@@ -652,9 +652,9 @@ void CustomerViewController::serviceChangeEnded(int handle, const ChangeOutcome&
         // Made: nothing of it is uncertain, and a rename or delete shows whatever the reads bring.
         uncertain.settled();
         if (table == &kDeleteOutcomes)
-            m_confirmed.deleted(core::text::formatD(m_sentChange.id));
+            m_confirmed.deleted(m_sentChange.id);
         else if (table == &kModifyOutcomes)
-            m_confirmed.renamed(core::text::formatD(m_sentChange.id), m_sentChange.name, std::nullopt);
+            m_confirmed.renamed(m_sentChange.id, m_sentChange.name, std::nullopt);
     }
     // A new name refused: its row open again holding the name typed, over the read that follows.
     if (outcome.refused() && table == &kModifyOutcomes)
@@ -697,7 +697,7 @@ GuestReadAgain::Before CustomerViewController::shownBefore() const {
     GuestReadAgain::Before before;
     before.whole = m_listWhole;
     for (const auto& guest : m_dataArray)
-        before.ids.push_back(core::text::formatD(guest->rowid()));
+        before.ids.push_back(guestIdOf(guest));
     return before;
 }
 
@@ -707,7 +707,7 @@ void CustomerViewController::tellWhatTheReadFound(const core::Value& read) {
     const ChangeOutcomeTable& table = *m_sentChange.table;
     // The read shows whether the change is there: nothing is uncertain any more.
     uncertainOf(table, m_sentChange.key()).settled();
-    const std::string id = core::text::formatD(m_sentChange.id);
+    const std::string& id = m_sentChange.id;
     GuestReadAgain::Found found = GuestReadAgain::Found::kNotThere;
     if (&table == &kAddOutcomes) {
         found = GuestReadAgain::added(m_sentChange.before, read, m_sentChange.name, std::nullopt);
@@ -764,7 +764,6 @@ void CustomerViewController::serviceFinished(int handle) {
         for (std::size_t i = 0; i < shown.size(); ++i) {
             const core::Value entry = shown.at(i);
             auto guest = std::make_shared<HotelContactModel>();
-            guest->setRowid(static_cast<std::int32_t>(entry["id"].intValue()));
             m_serviceIds[guest] = core::textOrEmpty(entry["id"]);
             guest->name = core::textOrEmpty(entry["name"]);
             guest->phone = core::textOrEmpty(entry["phone"]);

@@ -203,14 +203,18 @@ private:
     void renameGuestAt(int row);
     void deleteGuestAt(int row);
     // Before a change goes out: false when the same change (an add of the name `key`, a rename or
-    // delete of the guest `id`) may have been made and asks first (the answer sends `press` again).
-    bool mayGoOut(Press press, std::int32_t id, const std::string& key);
+    // delete of the guest whose id is `key`) may have been made and asks first (the answer sends
+    // `press` again).
+    bool mayGoOut(Press press, const std::string& key);
     // What may have happened of the change `key` (an add's name, a guest's id) of the table.
     UncertainChange& uncertainOf(const ChangeOutcomeTable& table, const std::string& key);
-    // The table row of the guest with the id; -1 when it is not listed.
-    int rowOfGuest(std::int32_t id) const;
-    // The id a change names `guest` by: the one the list gave it, else its row id.
-    std::string serviceIdOf(const std::shared_ptr<HotelContactModel>& guest) const;
+    // The table row of the guest with the id (guestIdOf); -1 when it is not listed.
+    int rowOfGuest(const std::string& id) const;
+    // Who a guest is, wherever the picker keys or names one: the id a change sends, the row open
+    // for a new name, the change that asks first, a change told done, the guests a change went out
+    // over. A guest read from the service is the id the list gave it, as given; a guest the phone
+    // alone holds (signed out) is its row number, and so is one the list gave no id ("0": it has none).
+    std::string guestIdOf(const std::shared_ptr<HotelContactModel>& guest) const;
     // A new name not made, or whose outcome is unknown: its row open again holding the name typed,
     // and kept open over every reload until it is sent again.
     void reopenRename();
@@ -246,8 +250,9 @@ private:
     std::shared_ptr<MyNavigationBar> m_navigationBar;
     std::shared_ptr<ui::TableView> m_customerTableView;
     std::vector<std::shared_ptr<HotelContactModel>> m_dataArray;
-    // Signed in: each guest read from the service by the id the list gave it, as given (a rename or
-    // delete names it so; the row id is only the phone's own number for it, which may not hold it).
+    // Signed in: each guest read from the service by the id the list gave it, as given. A guest of
+    // the service has no row number of the phone's: a long id would only fit one cut to 32 bits, the
+    // same for every such id.
     std::map<std::weak_ptr<HotelContactModel>, std::string, std::owner_less<>> m_serviceIds;
     std::shared_ptr<ui::Button> m_addAccessoryView;
     std::shared_ptr<ui::TextField> m_customerLabel;
@@ -265,7 +270,7 @@ private:
     // The last change sent, for the read after an unknown outcome to judge.
     struct SentChange {
         const ChangeOutcomeTable* table{nullptr};
-        std::int32_t id{0};            // the guest renamed or deleted
+        std::string id;                // the guest renamed or deleted (guestIdOf)
         std::string name;              // the name added or given
         std::string nameBefore;        // a new name: the guest's name when it went out
         GuestReadAgain::Before before; // the guests on show when it went out
@@ -284,11 +289,10 @@ private:
     std::map<std::string, UncertainChange> m_renameUncertain;
     std::map<std::string, UncertainChange> m_deleteUncertain;
     Press m_askedPress{Press::kAdd};
-    std::int32_t m_askedId{0};
     std::string m_askedKey;
-    // A new name not made: the guest and the name typed, its row open.
+    // A new name not made: the guest (guestIdOf) and the name typed, its row open.
     struct OpenRename {
-        std::int32_t id{0};
+        std::string id;
         std::string name;
     };
     std::optional<OpenRename> m_openRename;

@@ -260,7 +260,6 @@ TEST_F(CustomerPickerTest, SignedInTheListAddAndDeleteGoToTheServer) {
     auto picker = openPicker(2);
     ASSERT_EQ(server.requestCount(kGuestListPath), 1u);
     EXPECT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}));
-    EXPECT_EQ(picker->dataArray()[0]->rowid(), 300);
 
     fill(*picker->customerLabel(), "张伟");
     ASSERT_TRUE(ui::test::tap(*picker->addAccessoryView()));
@@ -342,6 +341,183 @@ TEST_F(CustomerPickerTest, SignedInGuestsPutBackAfterAFailedReadKeepTheIdsTheLis
     ASSERT_EQ(renamed.size(), 2u);
     EXPECT_EQ(renamed[0].form.value("gid"), longId);
     EXPECT_EQ(renamed[1].form.value("gid"), longId) << "the guest put back keeps its id";
+}
+
+// Two guests whose ids the list gives longer than a whole number of the phone's own holds, so both
+// would be cut to the same number: each is known by its own id wherever the picker keeps one. The
+// row open for a new name not made, the change that asks first after one that may have been made,
+// the change sent again after that question, a change told done shown over a later read, and what
+// the read after an unknown outcome finds: each is the guest pressed, never the other.
+TEST_F(CustomerPickerTest, SignedInTwoGuestsWithLongIdsAreEachKnownByTheIdTheListGave) {
+    signIn();
+    const std::string first = "300300300300300300300";
+    const std::string second = "300300300300300300301";
+    const std::string asRead = R"({"isok":1,"msg":"","result":[{"id":")" + first +
+                               R"(","name":"李明","phone":"10098765400"},{"id":")" + second +
+                               R"(","name":"王芳","phone":"10098765401"}]})";
+    std::vector<std::string> told;
+    // The alerts on show, kept, each closed by its first button ("确定", or "取消" on a question).
+    const auto hear = [&] {
+        settleApp();
+        while (!ui::test::alerts().empty()) {
+            told.push_back(ui::test::alerts().back().message);
+            ASSERT_TRUE(ui::test::pressAlertButton(ui::test::alerts().back().buttons.at(0)));
+            settleApp();
+        }
+    };
+    const auto readAgain = [&](const std::function<void()>& press) {
+        const std::size_t reads = server.requestCount(kGuestListPath);
+        press();
+        ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) > reads; }, 10));
+        hear();
+    };
+    // A press answered: the change sent, or a question asked before it goes.
+    const auto answered = [&](const char* path, std::size_t sent) {
+        ASSERT_TRUE(support::spinMainUntil(
+            [&] { return !ui::test::alerts().empty() || server.requestCount(path) >= sent; }, 10));
+        hear();
+    };
+    const auto deleteSecond = [](CustomerViewController& picker) {
+        ASSERT_TRUE(ui::test::tap(picker.cellForRow(2)->deleteButton()));
+    };
+    using Picker = CustomerViewController;
+    struct Case {
+        const char* what;
+        const char* path; // the change's
+        std::function<void(CustomerViewController&)> steps;
+        std::vector<std::string> sentIds; // the gids the change sent, in order
+        std::vector<std::string> told;
+        std::vector<std::string> shown;
+        std::vector<int> openRows;
+    };
+    const std::vector<Case> cases = {
+        {"a new name of the second refused: its row open again, the first's not",
+         kModifyGuestPath,
+         [&](CustomerViewController& picker) {
+             server.replaceReply(kModifyGuestPath, R"({"isok":0,"msg":"姓名含有非法字符"})", 1);
+             readAgain([&] { renameRow(picker, 2, "王方"); });
+         },
+         {second},
+         {"姓名含有非法字符"},
+         {"李明", "王方"},
+         {2}},
+        {"the first deleted, perhaps made; the second deleted after it: at once",
+         kDeleteGuestPath,
+         [&](CustomerViewController& picker) {
+             server.loseReply(kDeleteGuestPath, 1);
+             server.failWithStatus(kGuestListPath, 500, 1);
+             readAgain([&] { deleteFirst(picker); });
+             deleteSecond(picker);
+             answered(kDeleteGuestPath, 2);
+         },
+         {first, second},
+         {Picker::kMaybeDeletedUnreadMessage, "删除成功"},
+         {"李明"},
+         {}},
+        {"the first renamed, perhaps made; the second renamed after it: at once",
+         kModifyGuestPath,
+         [&](CustomerViewController& picker) {
+             server.loseReply(kModifyGuestPath, 1);
+             server.failWithStatus(kGuestListPath, 500, 1);
+             readAgain([&] { renameFirst(picker); });
+             renameRow(picker, 2, "王方");
+             answered(kModifyGuestPath, 2);
+         },
+         {first, second},
+         {Picker::kMaybeModifiedUnreadMessage},
+         {"李明", "王方"},
+         {}},
+        {"the second deleted, perhaps made; deleted again after the question: the second",
+         kDeleteGuestPath,
+         [&](CustomerViewController& picker) {
+             server.failWith(kDeleteGuestPath, 500, booking::FailBody::Json, false, 1);
+             server.failWithStatus(kGuestListPath, 500, 1);
+             readAgain([&] { deleteSecond(picker); });
+             deleteSecond(picker);
+             settleApp();
+             ASSERT_EQ(alertMessages(), std::vector<std::string>{Picker::kDeleteOutcomes.askAgain});
+             told.push_back(Picker::kDeleteOutcomes.askAgain);
+             ASSERT_TRUE(ui::test::pressAlertButton(Picker::kDeleteOutcomes.againButton));
+             answered(kDeleteGuestPath, 2);
+         },
+         {second, second},
+         {Picker::kMaybeDeletedUnreadMessage, Picker::kDeleteOutcomes.askAgain, "删除成功"},
+         {"李明"},
+         {}},
+        {"the first deleted, told done; the read after an add lagging: it stays gone",
+         kDeleteGuestPath,
+         [&](CustomerViewController& picker) {
+             deleteFirst(picker);
+             answered(kDeleteGuestPath, 1);
+             server.replaceReply(kGuestListPath, asRead, 1);
+             readAgain([&] { addNamed(picker); });
+         },
+         {first},
+         {"删除成功"},
+         {"王芳"},
+         {}},
+        {"the first renamed, told done; the read after an add lagging: its new name stays",
+         kModifyGuestPath,
+         [&](CustomerViewController& picker) {
+             renameFirst(picker);
+             answered(kModifyGuestPath, 1);
+             server.replaceReply(kGuestListPath, asRead, 1);
+             readAgain([&] { addNamed(picker); });
+         },
+         {first},
+         {},
+         {"李名", "王芳"},
+         {}},
+        {"the first deleted, its outcome unknown and not made: the read again finds it there",
+         kDeleteGuestPath,
+         [&](CustomerViewController& picker) {
+             server.failWith(kDeleteGuestPath, 500, booking::FailBody::Json, false, 1);
+             readAgain([&] { deleteFirst(picker); });
+         },
+         {first},
+         {Picker::kNotDeletedMessage},
+         {"李明", "王芳"},
+         {}},
+        {"the first renamed, its answer lost after it was made: the read again finds it made",
+         kModifyGuestPath,
+         [&](CustomerViewController& picker) {
+             server.loseReply(kModifyGuestPath, 1);
+             readAgain([&] { renameFirst(picker); });
+         },
+         {first},
+         {},
+         {"李名", "王芳"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.withState([&](booking::ServiceState& state) {
+            state.userByMobile(kGuestMember)->guests = {{first, "李明", "10098765400"},
+                                                        {second, "王芳", "10098765401"}};
+            return 0;
+        });
+        server.clearScripts();
+        server.clearRequests();
+        told.clear();
+        auto picker = openPicker();
+        ASSERT_EQ(shownNames(*picker), (std::vector<std::string>{"李明", "王芳"}));
+        c.steps(*picker);
+        std::vector<std::string> sentIds;
+        for (const auto& request : sent(c.path))
+            sentIds.push_back(request.form.value("gid"));
+        EXPECT_EQ(sentIds, c.sentIds);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(shownNames(*picker), c.shown);
+        std::vector<int> open;
+        for (int row = 1; row <= static_cast<int>(picker->dataArray().size()); ++row)
+            if (auto cell = picker->cellForRow(row); cell && cell->valueTextField().isEnabled())
+                open.push_back(row);
+        EXPECT_EQ(open, c.openRows);
+        hear();
+        ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
+        finishSlides();
+        acknowledgeAlerts();
+    }
 }
 
 // A guest list whose "result" is not a list shows as no guests: only the

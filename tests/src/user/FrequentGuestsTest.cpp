@@ -647,6 +647,95 @@ TEST_F(FrequentGuestsTest, ADeleteOrRenameToldDoneShowsWhateverTheReadAfterItBri
     }
 }
 
+// Two guests whose ids the list gives longer than a whole number of the phone's own holds: the user
+// centre knows each by its own id, as the list gave it. A delete or an edit of the second names the
+// second, a change told done stays shown over a read that lags behind it, and the read after a delete
+// whose outcome is unknown finds the guest it was pressed on.
+TEST_F(FrequentGuestsTest, TwoGuestsWithLongIdsAreEachKnownByTheIdTheListGave) {
+    const std::string first = "300300300300300300300";
+    const std::string second = "300300300300300300301";
+    const std::string asRead = R"({"isok":1,"msg":"","result":[{"id":")" + first +
+                               R"(","name":"李明","phone":"10098765400"},{"id":")" + second +
+                               R"(","name":"王芳","phone":"10098765401"}]})";
+    const auto deleteSecond = [](MyChangZhuPeopleViewController& list) {
+        ASSERT_TRUE(ui::test::tap(buttonWithTag(list, MyChangZhuPeopleViewController::kDeleteTagBase + 1)));
+    };
+    const auto editSecond = [this](MyChangZhuPeopleViewController& list) {
+        ASSERT_TRUE(ui::test::tap(buttonWithTag(list, MyChangZhuPeopleViewController::kEditTagBase + 1)));
+        finishSlides();
+        auto form = std::dynamic_pointer_cast<ModifPeopleViewController>(top());
+        ASSERT_NE(form, nullptr);
+        form->textField0().setText("王小芳");
+        form->textField1().setText("10020001111");
+        ASSERT_TRUE(tapAction(*form, "submit"));
+    };
+    struct Case {
+        const char* what;
+        const char* path; // the change's
+        std::function<void()> script;
+        std::function<void(MyChangZhuPeopleViewController&)> press;
+        bool readLags; // the read after the change's word answers with the guests as they were
+        const char* told;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {"the second deleted, told done; the read after it lagging",
+         kDeleteGuestPath,
+         [] {},
+         deleteSecond,
+         true,
+         "删除成功",
+         {"李明 10098765400"}},
+        {"the second edited, told done; the read after it lagging",
+         kModifyGuestPath,
+         [] {},
+         editSecond,
+         true,
+         "修改成功",
+         {"李明 10098765400", "王小芳 10020001111"}},
+        {"the second deleted, its outcome unknown and not made",
+         kDeleteGuestPath,
+         [&] { server.failWithStatus(kDeleteGuestPath, 500, 1); },
+         deleteSecond,
+         false,
+         MyChangZhuPeopleViewController::kNotDeletedMessage,
+         {"李明 10098765400", "王芳 10098765401"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.withState([&](booking::ServiceState& state) {
+            state.userByMobile(kGuestMember)->guests = {{first, "李明", "10098765400"},
+                                                        {second, "王芳", "10098765401"}};
+            return 0;
+        });
+        auto list = openList();
+        c.script();
+        c.press(*list);
+        ASSERT_TRUE(support::spinMainUntil([] { return !ui::test::alerts().empty(); }, 10));
+        settleApp();
+        EXPECT_EQ(alertMessages(), std::vector<std::string>{c.told});
+        if (c.readLags)
+            server.replaceReply(kGuestListPath, asRead, 1);
+        pressOk();
+        if (c.readLags) {
+            ASSERT_TRUE(support::spinMainUntil([&] { return server.requestCount(kGuestListPath) >= 1; }, 10));
+        }
+        ui::test::advance(ServiceBase::kBusyHoldSeconds);
+        settleApp();
+        EXPECT_TRUE(alertMessages().empty());
+        EXPECT_EQ(top(), list);
+        const auto changes = sent(c.path);
+        ASSERT_EQ(changes.size(), 1u);
+        EXPECT_EQ(changes[0].form.value("gid"), second);
+        EXPECT_EQ(guestRows(*list), c.rows);
+        acknowledgeAlerts();
+        server.clearScripts();
+        server.clearRequests();
+        ASSERT_TRUE(tapAction(*list, "back"));
+        finishSlides();
+    }
+}
+
 // After 「可能已…」 (the answer lost, the guests unreadable), only the same change asks first: the add
 // form asks before the same name goes out again, never before another name; the user centre's delete
 // asks nothing, for the same guest or another (a delete by id harms nothing twice).
