@@ -85,34 +85,42 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 // The fixed seeds every change is walked with: none may break an invariant. Between them they catch every
 // fault planted as a mutant (scripts/explore-mutants). By the seed, walks of four kinds: seeds 0 and 1 in 4
 // keep the login of the member with stays to comment on and comment now and then, a fault on each comment
-// (and seeds 1 in 4 delete a frequent guest from the user centre early under a worded refusal); seeds 2 in
-// 4 book several rooms each time and open the order again from the order list; seeds 3 in 4 book by a
-// saved card of either bank. Any walk now and then gives a change up once its screen stays after it went
-// out, and looks at the list the change affects. A seed that catches each planted fault, at which step, as
-// measured (500 steps) when the walks last changed; for most faults the first fixed seed found to catch
-// it, not the soonest: 4 and 1 a login that names nobody (step 3); 1456 a failed sort that keeps the order
-// (step 7); 1322 an overlay left up (step 8); 1370 a room count shown below nothing (step 18), a booking
-// field changed and a booking that sends the kept mobile (step 30), a lost booking shown as booked (step
-// 64) and the saved-card form sending the first card's bank (step 30; 10 of the seeds catch it); 5 a
-// refused delete that takes the user centre's row (step 16), a guest read again that shows the new guest
-// told as not saved and an add claimed by a list not read whole (step 34), and a modal login that cannot
-// be closed (step 454); 1214 an order's detail from the order list showing another amount (step 41); 2 a
-// comment sending each face under the next row's key (step 47) and a comment posted from my comments that
-// the waiting tab keeps (step 49); 6 a lost guest delete sent again (step 50) and a rename the picker
-// reverts after the service took it (step 61); 1043 a result amount with the bonus added (step 72); 4028
-// an order cancelled that the list shows as before (step 74); 30205 a refused comment whose stay leaves
-// the waiting tab (step 77; 8, 57 and 188 too); 4044 a registration sent again without the question (step
-// 97); 60054 a booking sent twice (step 96), the picker's add sending the name cut (step 170), a guest's
-// delete in the booking form's picker the service refused that leaves the row gone (step 199), and a cancel
-// shown as failed, sent again or whose detail keeps its state (step 436); 3475 a session dropped after a
-// failed member call (step 229); 4 a list wiped by a failed further page (step 219) and a review sent again
-// without the question (step 247); 1 a login screen's back control that does nothing (step 284); 4029 a
-// registration the service refused handled as done (step 287); 108 a feedback sent again without the question
-// (step 295); 57 a favourite named otherwise than the app's store (step 414). Faults planted with the
-// checks of every row's fields and of the id a change sends: 188 an order row showing the next order's
-// hotel (step 38); 8 a comment row showing the next stay's check-in (step 16); 57 the frequent hotels
-// showing the next hotel's price (step 169); 1214 the user centre keeping a guest deleted after a
-// "may have" (step 251); 2130 a second cancel on one detail sending the previous order (step 131).
+// (and seeds 1 in 4 delete a frequent guest from the user centre early under a worded refusal, and a second
+// one later); seeds 2 in 4 book several rooms each time and open the order again from the order list; seeds
+// 3 in 4 book by a saved card of either bank. Any walk now and then gives a change up once its screen stays
+// after it went out, and looks at the list the change affects; an order errand now and then looks at one
+// order before it opens another. The soonest fixed seed that catches each planted fault, at which step, as
+// measured (500 steps) when the walks last changed:
+// - 1 a login that names nobody (step 3);
+// - 1323 a list wiped by a failed further page (step 7); 1456 a failed sort that keeps the order (step 7);
+//   1322 an overlay left up (step 8);
+// - 4044 a comment row showing the next stay's check-in (step 12), a comment sending each face under the
+//   next row's key (step 25), a registration sent again without the question (step 97) and a refused
+//   registration handled as done (step 99);
+// - 4 an order's detail from the order list showing another amount (step 13);
+// - 5 a refused delete that takes the user centre's row (step 16), a guest read again that shows the new
+//   guest told as not saved and an add claimed by a list not read whole (step 34), and the frequent hotels
+//   showing the next hotel's price (step 51);
+// - 1370 a room count shown below nothing (step 18), a booking field changed, a booking that sends the kept
+//   mobile and the saved-card form sending the first card's bank (step 30);
+// - 57 a lost guest delete sent again (step 19); 108 a session dropped after a failed member call (step
+//   23); 2130 a modal login that cannot be closed (step 25); 18 a rename the picker reverts after the
+//   service took it (step 32);
+// - 30199 a booking sent twice and a lost booking shown as booked (step 34), and a feedback sent again
+//   without the question (step 133);
+// - 30165 a comment posted from my comments that the waiting tab keeps (step 35) and the user centre
+//   keeping a guest deleted after a "may have" (step 167; 2081 at step 65);
+// - 1323 the picker's add sending the name cut (step 36); 188 an order row showing the next order's hotel
+//   (step 38) and a login screen's back control that does nothing (step 121); 4029 a review sent again
+//   without the question (step 38);
+// - 4028 a cancel shown as failed, sent again or whose detail keeps its state (step 58), and an order
+//   cancelled that the list shows as before (step 61);
+// - 1043 a result amount with the bonus added (step 72); 30205 a refused comment whose stay leaves the
+//   waiting tab (step 77);
+// - 2 a suggestion row naming the next entry (step 151); 60054 a guest's delete in the booking form's
+//   picker the service refused that leaves the row gone (step 199);
+// - 1214 a second cancel on one detail sending the previous order (step 236; 2083 at step 100);
+// - 3475 a favourite named otherwise than the app's store (step 287).
 class ExplorerSeeds : public testing::TestWithParam<int> {};
 
 TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
@@ -126,8 +134,8 @@ TEST_P(ExplorerSeeds, WalkBreaksNoInvariant) {
 
 INSTANTIATE_TEST_SUITE_P(Fixed, ExplorerSeeds,
                          testing::Values(1, 2, 4, 5, 6, 8, 18, 21, 57, 98, 108, 188, 277, 1043, 1087, 1114,
-                                         1214, 1294, 1322, 1323, 1339, 1370, 1456, 2130, 3475, 4028, 4029,
-                                         4044, 30119, 30165, 30199, 30205, 30268, 60054));
+                                         1214, 1294, 1322, 1323, 1339, 1370, 1456, 2081, 2083, 2130, 3475,
+                                         4028, 4029, 4044, 30119, 30165, 30199, 30205, 30268, 60054));
 
 // Each planted fault of tests/mutants that has a script beside it (NAME.lirvo next to NAME.patch):
 // the script holds on the app as it is; the patch applied, its check breaks (scripts/explore-mutants
