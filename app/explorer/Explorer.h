@@ -20,6 +20,7 @@
 
 namespace ui {
 class View;
+class TableViewCell;
 class Window;
 } // namespace ui
 
@@ -147,6 +148,9 @@ private:
     // A row of the list in view, tapped where it shows: the first half the
     // time, else one of the next few (with `notFirst`, not the first).
     std::string tapRow(bool notFirst = false);
+    // The rows in view that take a touch, table by table (the frontmost first), tables without one
+    // left out.
+    static std::vector<std::vector<std::shared_ptr<ui::TableViewCell>>> rowsInView();
     // A row of the list in view other than the one `tapped` names (one of the first few), tapped
     // where it shows; empty when none.
     std::string tapOtherRow(const std::string& tapped);

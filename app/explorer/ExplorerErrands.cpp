@@ -458,10 +458,11 @@ std::string Explorer::newCardStep() {
     return offers(actions, submit) ? submit : "scroll-to-end";
 }
 
-std::string Explorer::tapRow(bool notFirst) {
+std::vector<std::vector<std::shared_ptr<ui::TableViewCell>>> Explorer::rowsInView() {
+    std::vector<std::vector<std::shared_ptr<ui::TableViewCell>>> rows;
     const std::shared_ptr<ui::Window> window = kit::keyWindow();
     if (!window)
-        return {};
+        return rows;
     const auto tables = ui::test::findViews<ui::TableView>(*window);
     for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
         if (ui::test::visibleRectOnScreen(**it).isEmpty())
@@ -470,29 +471,29 @@ std::string Explorer::tapRow(bool notFirst) {
         for (const auto& cell : (*it)->visibleCells())
             if (reachable(*cell, false))
                 cells.push_back(cell);
-        if (cells.empty())
-            continue;
-        std::size_t row = draw(2) == 0 && !notFirst ? 0 : draw(std::min<std::size_t>(cells.size(), 4));
-        if (notFirst && row == 0 && cells.size() > 1)
-            row = 1;
-        return tapAt(*cells[row]);
+        if (!cells.empty())
+            rows.push_back(std::move(cells));
     }
-    return {};
+    return rows;
+}
+
+std::string Explorer::tapRow(bool notFirst) {
+    const auto tables = rowsInView();
+    if (tables.empty())
+        return {};
+    const auto& cells = tables.front();
+    std::size_t row = draw(2) == 0 && !notFirst ? 0 : draw(std::min<std::size_t>(cells.size(), 4));
+    if (notFirst && row == 0 && cells.size() > 1)
+        row = 1;
+    return tapAt(*cells[row]);
 }
 
 std::string Explorer::tapOtherRow(const std::string& tapped) {
-    const std::shared_ptr<ui::Window> window = kit::keyWindow();
-    if (!window)
-        return {};
-    const auto tables = ui::test::findViews<ui::TableView>(*window);
-    for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
-        if (ui::test::visibleRectOnScreen(**it).isEmpty())
-            continue;
+    for (const auto& cells : rowsInView()) {
         std::vector<std::string> taps;
-        for (const auto& cell : (*it)->visibleCells())
-            if (reachable(*cell, false))
-                if (std::string line = tapAt(*cell); line != tapped)
-                    taps.push_back(std::move(line));
+        for (const auto& cell : cells)
+            if (std::string line = tapAt(*cell); line != tapped)
+                taps.push_back(std::move(line));
         if (!taps.empty())
             return taps[draw(std::min<std::size_t>(taps.size(), 4))];
     }

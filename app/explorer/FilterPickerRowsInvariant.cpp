@@ -3,7 +3,6 @@
 #include "core/ValueText.h"
 #include "explorer/HotelRowReading.h"
 #include "explorer/ListStateInvariant.h"
-#include "explorer/OutcomeInvariant.h"
 #include "explorer/WirePaths.h"
 #include "launcher/KitDriver.h"
 #include "search/DiBiaoShangQuanViewController.h"
@@ -65,13 +64,12 @@ std::string kindKey(const core::Value& kinds, int index) {
 
 std::optional<FilterPickerRowsInvariant::Reply>
 FilterPickerRowsInvariant::replyOf(const booking::LoggedRequest& request) {
-    const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(request);
-    if (!reply || OutcomeInvariant::isokOf(request.replyBody) != 1 || !reply->contains("result") ||
-        !(*reply)["result"].is_array())
+    const std::optional<nlohmann::json> accepted = ListStateInvariant::acceptedResult(request);
+    if (!accepted || !accepted->is_array())
         return std::nullopt;
     Reply read;
     read.kind = request.param("type");
-    for (const nlohmann::json& entry : (*reply)["result"])
+    for (const nlohmann::json& entry : *accepted)
         if (entry.is_object())
             read.names.push_back(HotelRowReading::textOf(entry, "name"));
     return read;
@@ -103,26 +101,14 @@ std::optional<std::string> FilterPickerRowsInvariant::brandsDiffer(JiuDianPinPai
                             replies);
 }
 
-const std::vector<FilterPickerRowsInvariant::Reply>& FilterPickerRowsInvariant::repliesOf(const char* path) {
-    std::vector<Reply>& replies = std::string_view(path) == WirePaths::kAreas ? m_areas : m_brands;
-    for (const booking::LoggedRequest& request : m_requests(path)) {
-        // (One with no answer yet is read once it has one.)
-        if (request.status == 0 || !m_read.insert(request.sequence).second)
-            continue;
-        if (std::optional<Reply> reply = replyOf(request))
-            replies.push_back(std::move(*reply));
-    }
-    return replies;
-}
-
 std::optional<std::string> FilterPickerRowsInvariant::afterStep() {
     if (!m_requests)
         return std::nullopt;
     const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
     if (const auto areas = std::dynamic_pointer_cast<DiBiaoShangQuanViewController>(screen))
-        return areasDiffer(*areas, repliesOf(WirePaths::kAreas));
+        return areasDiffer(*areas, m_areas.take(m_requests(WirePaths::kAreas), replyOf));
     if (const auto brands = std::dynamic_pointer_cast<JiuDianPinPaiViewController>(screen))
-        return brandsDiffer(*brands, repliesOf(WirePaths::kBrands));
+        return brandsDiffer(*brands, m_brands.take(m_requests(WirePaths::kBrands), replyOf));
     return std::nullopt;
 }
 

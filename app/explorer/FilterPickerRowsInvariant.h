@@ -1,11 +1,11 @@
 #pragma once
 
 #include "booking/LoggedRequest.h"
+#include "explorer/AnsweredReplies.h"
 
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -49,13 +49,9 @@ public:
     std::optional<std::string> afterStep();
 
 private:
-    // The accepted replies of `path` read so far.
-    const std::vector<Reply>& repliesOf(const char* path);
-
     Requests m_requests;
-    std::set<std::size_t> m_read;
-    std::vector<Reply> m_areas;
-    std::vector<Reply> m_brands;
+    AnsweredReplies<Reply> m_areas;
+    AnsweredReplies<Reply> m_brands;
 };
 
 } // namespace lirvo::explorer

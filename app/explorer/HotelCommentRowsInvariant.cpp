@@ -2,7 +2,6 @@
 
 #include "explorer/HotelRowReading.h"
 #include "explorer/ListStateInvariant.h"
-#include "explorer/OutcomeInvariant.h"
 #include "explorer/ScreenTextScan.h"
 #include "explorer/WirePaths.h"
 #include "launcher/KitDriver.h"
@@ -58,15 +57,13 @@ std::optional<std::string> commentRowDiffers(CommentRowView& row, const nlohmann
 
 std::optional<HotelCommentRowsInvariant::Reply>
 HotelCommentRowsInvariant::replyOf(const booking::LoggedRequest& request) {
-    const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(request);
-    if (!reply || OutcomeInvariant::isokOf(request.replyBody) != 1 || !reply->contains("result") ||
-        !(*reply)["result"].is_object() || !(*reply)["result"].contains("list") ||
-        !(*reply)["result"]["list"].is_array())
+    const std::optional<nlohmann::json> accepted = ListStateInvariant::acceptedResult(request);
+    if (!accepted || !accepted->is_object() || !accepted->contains("list") || !(*accepted)["list"].is_array())
         return std::nullopt;
     Reply read;
     read.hotel = request.param("hid");
     read.firstPage = !request.has("page") || request.param("page") == "1";
-    for (const nlohmann::json& comment : (*reply)["result"]["list"])
+    for (const nlohmann::json& comment : (*accepted)["list"])
         if (comment.is_object())
             read.comments.push_back(comment);
     return read;
@@ -112,14 +109,8 @@ std::optional<std::string> HotelCommentRowsInvariant::afterStep() {
     const auto list = std::dynamic_pointer_cast<CommentListViewController>(kit::visibleScreen());
     if (!list || !m_requests)
         return std::nullopt;
-    for (const booking::LoggedRequest& request : m_requests(WirePaths::kHotelComments)) {
-        // (One with no answer yet is read once it has one.)
-        if (request.status == 0 || !m_read.insert(request.sequence).second)
-            continue;
-        if (std::optional<Reply> reply = replyOf(request))
-            m_replies.push_back(std::move(*reply));
-    }
-    return rowsDiffer(*list, m_replies);
+    const std::vector<Reply>& replies = m_replies.take(m_requests(WirePaths::kHotelComments), replyOf);
+    return rowsDiffer(*list, replies);
 }
 
 } // namespace lirvo::explorer

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "booking/LoggedRequest.h"
+#include "explorer/AnsweredReplies.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -44,8 +44,7 @@ public:
 
 private:
     Requests m_requests;
-    std::set<std::size_t> m_read;
-    std::vector<Reply> m_replies;
+    AnsweredReplies<Reply> m_replies;
 };
 
 } // namespace lirvo::explorer

@@ -3,7 +3,6 @@
 #include "core/ValueText.h"
 #include "explorer/HotelRowReading.h"
 #include "explorer/ListStateInvariant.h"
-#include "explorer/OutcomeInvariant.h"
 #include "explorer/ScreenTextScan.h"
 #include "explorer/WirePaths.h"
 #include "hotel/DetailViewCell.h"
@@ -104,10 +103,9 @@ std::optional<std::string> planRowDiffers(DetailViewCell& cell, const nlohmann::
 
 std::optional<HotelDetailRowsInvariant::Reply>
 HotelDetailRowsInvariant::replyOf(const booking::LoggedRequest& request) {
-    const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(request);
-    if (!reply || OutcomeInvariant::isokOf(request.replyBody) != 1 || !reply->contains("result") ||
-        !(*reply)["result"].is_object() || !(*reply)["result"].contains("rooms") ||
-        !(*reply)["result"]["rooms"].is_array())
+    const std::optional<nlohmann::json> accepted = ListStateInvariant::acceptedResult(request);
+    if (!accepted || !accepted->is_object() || !accepted->contains("rooms") ||
+        !(*accepted)["rooms"].is_array())
         return std::nullopt;
     const std::optional<std::chrono::sys_days> in = dayOf(request.param("tm1"));
     const std::optional<std::chrono::sys_days> out = dayOf(request.param("tm2"));
@@ -116,7 +114,7 @@ HotelDetailRowsInvariant::replyOf(const booking::LoggedRequest& request) {
     Reply read;
     read.hotel = request.param("hid");
     read.nights = std::max<long long>(1, (*out - *in).count());
-    for (const nlohmann::json& room : (*reply)["result"]["rooms"]) {
+    for (const nlohmann::json& room : (*accepted)["rooms"]) {
         if (!room.is_object() || !room.contains("plans") || !room["plans"].is_array())
             continue;
         for (const nlohmann::json& plan : room["plans"])
@@ -164,14 +162,8 @@ std::optional<std::string> HotelDetailRowsInvariant::afterStep() {
     const auto detail = std::dynamic_pointer_cast<HotelDetailViewController>(kit::visibleScreen());
     if (!detail || !m_requests)
         return std::nullopt;
-    for (const booking::LoggedRequest& request : m_requests(WirePaths::kRooms)) {
-        // (One with no answer yet is read once it has one.)
-        if (request.status == 0 || !m_read.insert(request.sequence).second)
-            continue;
-        if (std::optional<Reply> reply = replyOf(request))
-            m_replies.push_back(std::move(*reply));
-    }
-    return rowsDiffer(*detail, m_replies);
+    const std::vector<Reply>& replies = m_replies.take(m_requests(WirePaths::kRooms), replyOf);
+    return rowsDiffer(*detail, replies);
 }
 
 } // namespace lirvo::explorer

@@ -2,7 +2,6 @@
 
 #include "explorer/HotelRowReading.h"
 #include "explorer/ListStateInvariant.h"
-#include "explorer/OutcomeInvariant.h"
 #include "explorer/ScreenTextScan.h"
 #include "explorer/WirePaths.h"
 #include "hotel/HotelIntroduceViewController.h"
@@ -61,11 +60,10 @@ std::optional<std::string> lineDiffers(IntroductView& shown, const nlohmann::jso
 
 std::optional<HotelIntroduceRowsInvariant::Reply>
 HotelIntroduceRowsInvariant::replyOf(const booking::LoggedRequest& request) {
-    const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(request);
-    if (!reply || OutcomeInvariant::isokOf(request.replyBody) != 1 || !reply->contains("result") ||
-        !(*reply)["result"].is_object())
+    const std::optional<nlohmann::json> accepted = ListStateInvariant::acceptedResult(request);
+    if (!accepted || !accepted->is_object())
         return std::nullopt;
-    const nlohmann::json& result = (*reply)["result"];
+    const nlohmann::json& result = *accepted;
     Reply read;
     read.hotel = request.param("hid");
     if (!result.contains("services") || result["services"].is_array()) {
@@ -151,14 +149,8 @@ std::optional<std::string> HotelIntroduceRowsInvariant::afterStep() {
     const auto screen = std::dynamic_pointer_cast<HotelIntroduceViewController>(kit::visibleScreen());
     if (!screen || !m_requests)
         return std::nullopt;
-    for (const booking::LoggedRequest& request : m_requests(WirePaths::kHotelInfo)) {
-        // (One with no answer yet is read once it has one.)
-        if (request.status == 0 || !m_read.insert(request.sequence).second)
-            continue;
-        if (std::optional<Reply> reply = replyOf(request))
-            m_replies.push_back(std::move(*reply));
-    }
-    return rowsDiffer(*screen, m_replies);
+    const std::vector<Reply>& replies = m_replies.take(m_requests(WirePaths::kHotelInfo), replyOf);
+    return rowsDiffer(*screen, replies);
 }
 
 } // namespace lirvo::explorer

@@ -3,7 +3,6 @@
 #include "core/ValueText.h"
 #include "explorer/HotelRowReading.h"
 #include "explorer/ListStateInvariant.h"
-#include "explorer/OutcomeInvariant.h"
 #include "explorer/WirePaths.h"
 #include "launcher/KitDriver.h"
 #include "map/MapView.h"
@@ -19,11 +18,10 @@ namespace kit = launcher::kit;
 
 std::optional<HotelListRowsInvariant::Reply>
 HotelListRowsInvariant::replyOf(const booking::LoggedRequest& request) {
-    const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(request);
-    if (!reply || OutcomeInvariant::isokOf(request.replyBody) != 1 || !reply->contains("result") ||
-        !(*reply)["result"].is_object())
+    const std::optional<nlohmann::json> accepted = ListStateInvariant::acceptedResult(request);
+    if (!accepted || !accepted->is_object())
         return std::nullopt;
-    const nlohmann::json& result = (*reply)["result"];
+    const nlohmann::json& result = *accepted;
     if (!result.contains("hotels") || !result["hotels"].is_array())
         return std::nullopt;
     Reply read;
@@ -124,16 +122,10 @@ std::optional<std::string> HotelListRowsInvariant::afterStep() {
     const auto list = std::dynamic_pointer_cast<HotelListViewController>(kit::visibleScreen());
     if (!list || !m_requests)
         return std::nullopt;
-    for (const booking::LoggedRequest& request : m_requests(WirePaths::kSearch)) {
-        // (One with no answer yet is read once it has one.)
-        if (request.status == 0 || !m_read.insert(request.sequence).second)
-            continue;
-        if (std::optional<Reply> reply = replyOf(request))
-            m_replies.push_back(std::move(*reply));
-    }
-    if (std::optional<std::string> broken = rowsDiffer(*list, m_replies))
+    const std::vector<Reply>& replies = m_replies.take(m_requests(WirePaths::kSearch), replyOf);
+    if (std::optional<std::string> broken = rowsDiffer(*list, replies))
         return broken;
-    return pinsDiffer(*list, m_replies);
+    return pinsDiffer(*list, replies);
 }
 
 } // namespace lirvo::explorer

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "booking/LoggedRequest.h"
+#include "explorer/AnsweredReplies.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -53,9 +53,8 @@ public:
 
 private:
     Requests m_requests;
-    // The log's sequences of the answered searches read so far, and the accepted replies among them.
-    std::set<std::size_t> m_read;
-    std::vector<Reply> m_replies;
+    // The accepted replies of the answered searches read so far.
+    AnsweredReplies<Reply> m_replies;
 };
 
 } // namespace lirvo::explorer

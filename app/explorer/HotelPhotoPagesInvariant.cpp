@@ -2,7 +2,6 @@
 
 #include "explorer/HotelRowReading.h"
 #include "explorer/ListStateInvariant.h"
-#include "explorer/OutcomeInvariant.h"
 #include "explorer/WirePaths.h"
 #include "hotel/ImageViewController.h"
 #include "launcher/KitDriver.h"
@@ -16,13 +15,12 @@ namespace kit = launcher::kit;
 
 std::optional<HotelPhotoPagesInvariant::Reply>
 HotelPhotoPagesInvariant::replyOf(const booking::LoggedRequest& request) {
-    const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(request);
-    if (!reply || OutcomeInvariant::isokOf(request.replyBody) != 1 || !reply->contains("result") ||
-        !(*reply)["result"].is_array())
+    const std::optional<nlohmann::json> accepted = ListStateInvariant::acceptedResult(request);
+    if (!accepted || !accepted->is_array())
         return std::nullopt;
     Reply read;
     read.hotel = request.param("hid");
-    for (const nlohmann::json& photo : (*reply)["result"])
+    for (const nlohmann::json& photo : *accepted)
         if (photo.is_object())
             read.titles.push_back(HotelRowReading::textOf(photo, "title"));
     return read;
@@ -63,14 +61,8 @@ std::optional<std::string> HotelPhotoPagesInvariant::afterStep() {
     const auto viewer = std::dynamic_pointer_cast<ImageViewController>(kit::visibleScreen());
     if (!viewer || !m_requests)
         return std::nullopt;
-    for (const booking::LoggedRequest& request : m_requests(WirePaths::kHotelPictures)) {
-        // (One with no answer yet is read once it has one.)
-        if (request.status == 0 || !m_read.insert(request.sequence).second)
-            continue;
-        if (std::optional<Reply> reply = replyOf(request))
-            m_replies.push_back(std::move(*reply));
-    }
-    return pageDiffers(*viewer, m_replies);
+    const std::vector<Reply>& replies = m_replies.take(m_requests(WirePaths::kHotelPictures), replyOf);
+    return pageDiffers(*viewer, replies);
 }
 
 } // namespace lirvo::explorer

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "booking/LoggedRequest.h"
+#include "explorer/AnsweredReplies.h"
 
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -42,8 +42,7 @@ public:
 
 private:
     Requests m_requests;
-    std::set<std::size_t> m_read;
-    std::vector<Reply> m_replies;
+    AnsweredReplies<Reply> m_replies;
 };
 
 } // namespace lirvo::explorer

@@ -3,7 +3,6 @@
 #include "explorer/FilterPickerRowsInvariant.h"
 #include "explorer/HotelRowReading.h"
 #include "explorer/ListStateInvariant.h"
-#include "explorer/OutcomeInvariant.h"
 #include "explorer/WirePaths.h"
 #include "launcher/KitDriver.h"
 #include "search/LactionAndHotelNameViewController.h"
@@ -40,11 +39,10 @@ std::optional<std::vector<std::optional<std::string>>> entriesOf(const nlohmann:
 } // namespace
 
 std::optional<nlohmann::json> KeywordPickerRowsInvariant::replyOf(const booking::LoggedRequest& request) {
-    const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(request);
-    if (!reply || OutcomeInvariant::isokOf(request.replyBody) != 1 || !reply->contains("result") ||
-        !(*reply)["result"].is_object())
+    const std::optional<nlohmann::json> accepted = ListStateInvariant::acceptedResult(request);
+    if (!accepted || !accepted->is_object())
         return std::nullopt;
-    return (*reply)["result"];
+    return *accepted;
 }
 
 std::optional<std::string>
@@ -87,14 +85,9 @@ std::optional<std::string> KeywordPickerRowsInvariant::afterStep() {
     const auto picker = std::dynamic_pointer_cast<LactionAndHotelNameViewController>(kit::visibleScreen());
     if (!picker || !m_requests)
         return std::nullopt;
-    for (const booking::LoggedRequest& request : m_requests(WirePaths::kKeywordCategories)) {
-        // (One with no answer yet is read once it has one.)
-        if (request.status == 0 || !m_read.insert(request.sequence).second)
-            continue;
-        if (std::optional<nlohmann::json> result = replyOf(request))
-            m_replies.push_back(std::move(*result));
-    }
-    return rowsDiffer(*picker, m_replies);
+    const std::vector<nlohmann::json>& replies =
+        m_replies.take(m_requests(WirePaths::kKeywordCategories), replyOf);
+    return rowsDiffer(*picker, replies);
 }
 
 } // namespace lirvo::explorer

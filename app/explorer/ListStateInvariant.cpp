@@ -329,6 +329,13 @@ std::optional<nlohmann::json> ListStateInvariant::replyObject(const booking::Log
     return reply;
 }
 
+std::optional<nlohmann::json> ListStateInvariant::acceptedResult(const booking::LoggedRequest& request) {
+    std::optional<nlohmann::json> reply = replyObject(request);
+    if (!reply || OutcomeInvariant::isokOf(request.replyBody) != 1 || !reply->contains("result"))
+        return std::nullopt;
+    return std::move((*reply)["result"]);
+}
+
 std::string ListStateInvariant::listed(const std::vector<std::string>& items) {
     std::string text;
     for (const std::string& item : items)

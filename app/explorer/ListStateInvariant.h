@@ -87,6 +87,9 @@ public:
     static Read guestsOf(const booking::LoggedRequest& request, std::vector<GuestRow>* guests);
     // The JSON object a reply left as (status 200); none when it is no JSON object.
     static std::optional<nlohmann::json> replyObject(const booking::LoggedRequest& request);
+    // The result an accepted reply (isok 1, a JSON object) gave; none when it was not accepted or
+    // gave none. Its shape is the reader's to judge.
+    static std::optional<nlohmann::json> acceptedResult(const booking::LoggedRequest& request);
     // Items as a broken check names them: "(a, b)", or "(none)".
     static std::string listed(const std::vector<std::string>& items);
     // The state an order list's page, a cancel or a read of one order gives `orderid`.

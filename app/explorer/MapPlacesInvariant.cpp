@@ -1,7 +1,6 @@
 #include "explorer/MapPlacesInvariant.h"
 
 #include "explorer/ListStateInvariant.h"
-#include "explorer/OutcomeInvariant.h"
 #include "explorer/ScreenTextScan.h"
 #include "explorer/WirePaths.h"
 #include "hotel/MapViewController.h"
@@ -55,12 +54,11 @@ std::optional<std::string> pinDiffers(const MyMKAnnotation& pin, const nlohmann:
 
 std::optional<std::vector<nlohmann::json>>
 MapPlacesInvariant::replyOf(const booking::LoggedRequest& request) {
-    const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(request);
-    if (!reply || OutcomeInvariant::isokOf(request.replyBody) != 1 || !reply->contains("result") ||
-        !(*reply)["result"].is_array())
+    const std::optional<nlohmann::json> accepted = ListStateInvariant::acceptedResult(request);
+    if (!accepted || !accepted->is_array())
         return std::nullopt;
     std::vector<nlohmann::json> places;
-    for (const nlohmann::json& place : (*reply)["result"])
+    for (const nlohmann::json& place : *accepted)
         if (place.is_object())
             places.push_back(place);
     return places;
@@ -99,14 +97,9 @@ std::optional<std::string> MapPlacesInvariant::afterStep() {
     const auto map = std::dynamic_pointer_cast<MapViewController>(kit::visibleScreen());
     if (!map || !m_requests)
         return std::nullopt;
-    for (const booking::LoggedRequest& request : m_requests(WirePaths::kAround)) {
-        // (One with no answer yet is read once it has one.)
-        if (request.status == 0 || !m_read.insert(request.sequence).second)
-            continue;
-        if (std::optional<std::vector<nlohmann::json>> places = replyOf(request))
-            m_replies.push_back(std::move(*places));
-    }
-    return pinsDiffer(*map, m_replies);
+    const std::vector<std::vector<nlohmann::json>>& replies =
+        m_replies.take(m_requests(WirePaths::kAround), replyOf);
+    return pinsDiffer(*map, replies);
 }
 
 } // namespace lirvo::explorer

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "booking/LoggedRequest.h"
+#include "explorer/AnsweredReplies.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -41,8 +41,7 @@ public:
 
 private:
     Requests m_requests;
-    std::set<std::size_t> m_read;
-    std::vector<std::vector<nlohmann::json>> m_replies;
+    AnsweredReplies<std::vector<nlohmann::json>> m_replies;
 };
 
 } // namespace lirvo::explorer

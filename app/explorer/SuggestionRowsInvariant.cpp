@@ -5,7 +5,6 @@
 #include "core/Text.h"
 #include "explorer/HotelRowReading.h"
 #include "explorer/ListStateInvariant.h"
-#include "explorer/OutcomeInvariant.h"
 #include "explorer/WirePaths.h"
 #include "launcher/KitDriver.h"
 #include "search/LactionAndHotelNameViewController.h"
@@ -63,12 +62,11 @@ const SuggestionRowsInvariant::Row* firstOff(const std::vector<SuggestionRowsInv
 
 std::optional<SuggestionRowsInvariant::Names>
 SuggestionRowsInvariant::replyOf(const booking::LoggedRequest& request) {
-    const std::optional<nlohmann::json> reply = ListStateInvariant::replyObject(request);
-    if (!reply || OutcomeInvariant::isokOf(request.replyBody) != 1 || !reply->contains("result") ||
-        !(*reply)["result"].is_array())
+    const std::optional<nlohmann::json> accepted = ListStateInvariant::acceptedResult(request);
+    if (!accepted || !accepted->is_array())
         return std::nullopt;
     Names names;
-    for (const nlohmann::json& entry : (*reply)["result"])
+    for (const nlohmann::json& entry : *accepted)
         if (entry.is_object())
             names.push_back(HotelRowReading::textOf(entry, "name"));
     return names;
@@ -132,13 +130,7 @@ std::optional<std::string> SuggestionRowsInvariant::rowsDiffer(const std::string
 std::optional<std::string> SuggestionRowsInvariant::afterStep(bool busy) {
     if (!m_requests)
         return std::nullopt;
-    for (const booking::LoggedRequest& request : m_requests(WirePaths::kSuggestions)) {
-        // (One with no answer yet is read once it has one.)
-        if (request.status == 0 || !m_read.insert(request.sequence).second)
-            continue;
-        if (std::optional<Names> names = replyOf(request))
-            m_replies.push_back(std::move(*names));
-    }
+    const std::vector<Names>& replies = m_replies.take(m_requests(WirePaths::kSuggestions), replyOf);
     if (busy)
         return std::nullopt;
     const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
@@ -148,7 +140,7 @@ std::optional<std::string> SuggestionRowsInvariant::afterStep(bool busy) {
             return std::nullopt;
         const int kind = SearchWord::sharedSearchWord()->searchOperation1() != 0 ? 1 : 0;
         return rowsDiffer(SearchWordViewController::kClassName,
-                          rowsOf(*table, SearchWordViewController::kNameLabelTag), Written::kWhole, m_replies,
+                          rowsOf(*table, SearchWordViewController::kNameLabelTag), Written::kWhole, replies,
                           historyAt(historyPath(SearchWordViewController::kHistoryFiles[kind])));
     }
     if (const auto picker = std::dynamic_pointer_cast<LactionAndHotelNameViewController>(screen)) {
@@ -158,7 +150,7 @@ std::optional<std::string> SuggestionRowsInvariant::afterStep(bool busy) {
         const int mode = picker->operationLevel0() != 0 ? 1 : 0;
         return rowsDiffer(LactionAndHotelNameViewController::kClassName,
                           rowsOf(*table, LactionAndHotelNameViewController::kNameLabelTag), Written::kCutAt16,
-                          m_replies,
+                          replies,
                           historyAt(historyPath(LactionAndHotelNameViewController::kHistoryFiles[mode])));
     }
     return std::nullopt;

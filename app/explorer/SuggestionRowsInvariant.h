@@ -1,11 +1,11 @@
 #pragma once
 
 #include "booking/LoggedRequest.h"
+#include "explorer/AnsweredReplies.h"
 
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -61,9 +61,8 @@ public:
 
 private:
     Requests m_requests;
-    // The log's sequences of the answered suggestions read so far, and the accepted replies among them.
-    std::set<std::size_t> m_read;
-    std::vector<Names> m_replies;
+    // The accepted replies of the answered suggestions read so far.
+    AnsweredReplies<Names> m_replies;
 };
 
 } // namespace lirvo::explorer
