@@ -105,7 +105,8 @@ std::optional<ShownList> userCentreGuests(ui::ViewController& screen) {
 }
 
 // The booking form's guest picker: below its add row, a name (its field, typed into to rename) and
-// the phone the row keeps; none while a name is being typed.
+// the phone the row keeps. A row open for a new name (being typed, or kept open holding a name not
+// taken) shows no guest's name and is left out; the rows beside it are read.
 std::optional<ShownList> pickerGuests(ui::ViewController& screen) {
     auto* picker = dynamic_cast<CustomerViewController*>(&screen);
     if (!picker)
@@ -120,7 +121,7 @@ std::optional<ShownList> pickerGuests(ui::ViewController& screen) {
         if (!cell)
             continue;
         if (cell->valueTextField().isEnabled() || cell->valueTextField().isFirstResponder())
-            return std::nullopt;
+            continue;
         ShownRow& row = shown.visible[path.row - 1];
         row[f::kName] = cell->valueTextField().text();
         // The phone stays hidden in the row, which hands it to the form with the name: read as shown.

@@ -247,7 +247,7 @@ bool shows(const ShownGuests& shown, const std::vector<ListStateInvariant::Guest
 }
 
 // The guests on show: the user centre's list, or the guest picker's while a member is signed in.
-// None elsewhere, or while a guest's name is being typed in the picker.
+// None elsewhere; the picker's rows open for a new name left out.
 std::optional<ShownGuests> guestsOnShow() {
     const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
     if (!screen || !screen->isViewLoaded())
@@ -265,7 +265,7 @@ std::optional<ShownGuests> guestsOnShow() {
     }
     const std::optional<ShownList> rows = listReadings::rowsOf(*screen);
     if (!rows)
-        return std::nullopt; // a new name being typed
+        return std::nullopt;
     shown.count = rows->count;
     shown.visible = rows->visible;
     return shown;

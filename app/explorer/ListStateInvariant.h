@@ -37,8 +37,8 @@ namespace lirvo::explorer {
 //   the picker asked for on arrival may leave it empty), with the renames and deletes a yes answered
 //   since (served, or given in the service's place): those the picker sent and showed at once it
 //   must show, the others it may; and it may show a rename or delete of its own told done before
-//   that read, which a list keeps showing until a read agrees with it. A rename being typed is not
-//   checked.
+//   that read, which a list keeps showing until a read agrees with it. A picker's row open for a new
+//   name (being typed, or kept open holding a name not taken) is not checked; the rows beside it are.
 // - The order list's states: a row's state is the order's at the service now, or the one the last
 //   answer the list took gave it: its own pages of that tab, and the cancels and reads again of a
 //   detail opened from it (whose outcome the list shows when the user comes back).

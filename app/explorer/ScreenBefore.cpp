@@ -81,4 +81,8 @@ ScreenBefore ScreenBefore::read(const std::string& line) {
     return before;
 }
 
+std::optional<ui::Point> ScreenBefore::touchOf(const std::string& line) {
+    return touchPoint(line);
+}
+
 } // namespace lirvo::explorer

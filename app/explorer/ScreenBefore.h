@@ -31,6 +31,8 @@ struct ScreenBefore {
 
     // What shows now, before the step `line` runs.
     static ScreenBefore read(const std::string& line);
+    // Where the step `line`'s touch lands, as `touch` reads it, on the screen as it shows now.
+    static std::optional<ui::Point> touchOf(const std::string& line);
 };
 
 } // namespace lirvo::explorer

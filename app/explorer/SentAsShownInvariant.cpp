@@ -3,6 +3,7 @@
 #include "explorer/ChangeTables.h"
 #include "explorer/FieldKind.h"
 #include "explorer/ListStateInvariant.h"
+#include "explorer/ScreenBefore.h"
 #include "explorer/WirePaths.h"
 #include "hotel/AssureForm1ViewController.h"
 #include "hotel/AssureForm2ViewController.h"
@@ -24,6 +25,7 @@
 #include "ui/TextField.h"
 #include "ui/TextView.h"
 #include "ui/Window.h"
+#include "uitest/Reach.h"
 #include "uitest/ViewTree.h"
 #include "user/AddPeopleViewController.h"
 #include "user/ChoosePassViewController.h"
@@ -317,6 +319,34 @@ std::optional<std::pair<std::string, std::string>> guestRowPressed(const std::st
     return std::pair(labels[0]->text(), labels[1]->text());
 }
 
+// The picker's row whose "确定" (its done button) the step `line` presses: the row holding the view
+// the step's touch lands on, when that is the done button or inside it; none for any other step.
+std::shared_ptr<CustomerCell> doneRowPressed(CustomerViewController& picker, const std::string& line) {
+    const std::optional<ui::Point> touch = ScreenBefore::touchOf(line);
+    const std::shared_ptr<ui::View> touched = touch ? ui::test::hitTestScreen(*touch) : nullptr;
+    if (!touched)
+        return nullptr;
+    for (const auto& cell : ui::test::findViews<CustomerCell>(picker.customerTableView()))
+        for (const ui::View* at = touched.get(); at != nullptr; at = at->superview())
+            if (at == &cell->doneButton())
+                return cell;
+    return nullptr;
+}
+
+// The picker's one row open for a new name that shows the phone; none when no row or several do.
+std::shared_ptr<CustomerCell> openRowOfPhone(CustomerViewController& picker, const std::string& phone) {
+    std::shared_ptr<CustomerCell> found;
+    for (const auto& cell : ui::test::findViews<CustomerCell>(picker.customerTableView())) {
+        if (!cell->valueTextField().isEnabled() || !shownOnScreen(cell->valueTextField()) ||
+            cell->phoneLabel().text() != phone)
+            continue;
+        if (found)
+            return nullptr;
+        found = cell;
+    }
+    return found;
+}
+
 // The order a stay's comment form is for, which no row shows: the one the member's comment list pages
 // the stand-in logged give the hotel and the check-in day the form shows (none judged when they give
 // none or several).
@@ -409,21 +439,24 @@ std::vector<FormShown> SentAsShownInvariant::pickerRename(const OnShow& onShow) 
     CustomerViewController* picker = screenOf<CustomerViewController>(onShow);
     if (!picker)
         return {};
-    for (const auto& cell : ui::test::findViews<CustomerCell>(picker->customerTableView())) {
-        if (!cell->valueTextField().isEnabled() || !shownOnScreen(cell->valueTextField()))
-            continue;
-        FormShown rename{CustomerViewController::kModifyOutcomes.path, {}, {}};
-        rename.fields.push_back({"姓名 (the row being renamed)", "newname", cell->valueTextField().text()});
-        const std::string phone = cell->phoneLabel().text();
-        if (!phone.empty() && shownOnScreen(cell->phoneLabel()))
-            rename.fields.push_back({"the row's phone", "mobile", phone});
-        // The guest renamed: the row's place among the guests, as the name it showed before the
-        // edit is gone from it, is told by its phone alone when no other guest has that phone.
-        if (std::optional<Shown> id = guestIdOfRow({}, phone, onShow.requests, "the row being renamed"))
-            rename.fields.push_back(*id);
-        return {rename};
-    }
-    return {};
+    // Several rows may be open, each holding the name typed in it. The new name goes out from the
+    // row whose "确定" the step presses; the yes to the question asked before it goes out sends the
+    // row whose "确定" was pressed last.
+    std::shared_ptr<CustomerCell> cell = doneRowPressed(*picker, onShow.line);
+    if (!cell && onShow.renamePressed && onShow.renamePressed->picker.lock().get() == picker)
+        cell = openRowOfPhone(*picker, onShow.renamePressed->phone);
+    if (!cell || !shownOnScreen(cell->valueTextField()))
+        return {};
+    FormShown rename{CustomerViewController::kModifyOutcomes.path, {}, {}};
+    rename.fields.push_back({"姓名 (the row being renamed)", "newname", cell->valueTextField().text()});
+    const std::string phone = cell->phoneLabel().text();
+    if (!phone.empty() && shownOnScreen(cell->phoneLabel()))
+        rename.fields.push_back({"the row's phone", "mobile", phone});
+    // The guest renamed: the row's place among the guests, as the name it showed before the
+    // edit is gone from it, is told by its phone alone when no other guest has that phone.
+    if (std::optional<Shown> id = guestIdOfRow({}, phone, onShow.requests, "the row being renamed"))
+        rename.fields.push_back(*id);
+    return {rename};
 }
 
 std::vector<FormShown> SentAsShownInvariant::pickerDelete(const OnShow& onShow) {
@@ -596,11 +629,12 @@ std::vector<FormShown> SentAsShownInvariant::orderDetailPass(const OnShow& onSho
 }
 
 std::vector<FormShown> SentAsShownInvariant::formsOnShow(const std::string& line, const Requests& requests,
-                                                         const std::vector<OpenedFrom>& opened) {
+                                                         const std::vector<OpenedFrom>& opened,
+                                                         const std::optional<RenamePressed>& renamePressed) {
     const std::shared_ptr<ui::ViewController> screen = kit::visibleScreen();
     if (!screen || !screen->isViewLoaded())
         return {};
-    const OnShow onShow{*screen, line, requests, opened};
+    const OnShow onShow{*screen, line, requests, opened, renamePressed};
     std::vector<FormShown> forms;
     const auto read = [&](Reader reader) {
         if (!reader)
@@ -707,10 +741,14 @@ std::optional<std::string> SentAsShownInvariant::differs(const FormShown& form,
 
 void SentAsShownInvariant::beforeStep(const std::string& line) {
     std::erase_if(m_opened, [](const OpenedFrom& opened) { return opened.form.expired(); });
-    m_shown = formsOnShow(line, m_requests, m_opened);
+    m_shown = formsOnShow(line, m_requests, m_opened, m_renamePressed);
     m_editPressed.reset();
     if (std::dynamic_pointer_cast<MyChangZhuPeopleViewController>(kit::visibleScreen()))
         m_editPressed = guestRowPressed(line, "btn0Action:");
+    if (const auto picker = std::dynamic_pointer_cast<CustomerViewController>(kit::visibleScreen());
+        picker && picker->isViewLoaded())
+        if (const std::shared_ptr<CustomerCell> cell = doneRowPressed(*picker, line))
+            m_renamePressed = RenamePressed{picker, cell->phoneLabel().text()};
     m_loggedUpTo.clear();
     if (!m_requests)
         return;

@@ -70,11 +70,17 @@ public:
         std::string name;
         std::string phone;
     };
+    // The booking form's guest picker and the phone of its row whose "确定" a step pressed last.
+    struct RenamePressed {
+        std::weak_ptr<ui::ViewController> picker;
+        std::string phone;
+    };
     struct OnShow {
         ui::ViewController& screen;
         const std::string& line;
         const Requests& requests;
         const std::vector<OpenedFrom>& opened;
+        const std::optional<RenamePressed>& renamePressed;
     };
     // What the screen on show sends with one call (nothing off that call's screens).
     using Reader = std::vector<FormShown> (*)(const OnShow& onShow);
@@ -96,9 +102,10 @@ public:
     static std::vector<FormShown> orderDetailPass(const OnShow& onShow);
 
     // The calls the form on show sends and what it shows for each; none off such a form. `line` is
-    // the step about to be taken (the pressed row of a delete).
+    // the step about to be taken (the pressed row of a delete, the row whose "确定" it presses).
     static std::vector<FormShown> formsOnShow(const std::string& line = {}, const Requests& requests = {},
-                                              const std::vector<OpenedFrom>& opened = {});
+                                              const std::vector<OpenedFrom>& opened = {},
+                                              const std::optional<RenamePressed>& renamePressed = {});
     // How `request` differs from what the form showed, if it does.
     static std::optional<std::string> differs(const FormShown& form, const booking::LoggedRequest& request);
 
@@ -118,6 +125,8 @@ private:
     // button the step presses.
     std::vector<OpenedFrom> m_opened;
     std::optional<std::pair<std::string, std::string>> m_editPressed;
+    // The picker's row whose "确定" a step pressed last: a question's yes sends that row's new name.
+    std::optional<RenamePressed> m_renamePressed;
 };
 
 } // namespace lirvo::explorer

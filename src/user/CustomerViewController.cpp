@@ -189,6 +189,8 @@ void CustomerViewController::changeStillUncertain() {
     uncertainOf(*m_sentChange.table, m_sentChange.key()).happened("");
     if (m_sentChange.table == &kModifyOutcomes)
         reopenRename();
+    if (m_sentChange.table == &kAddOutcomes)
+        m_addRowKept = true;
 }
 
 void CustomerViewController::markListUnread() {
@@ -256,17 +258,20 @@ CustomerViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui
         label->setBackgroundColor(ui::Color::clearColor());
         label->setText("新增入住人");
         cell->contentView().addSubview(label);
-        // A fresh field on every reload: a reload empties it.
+        // A fresh field on every reload: a reload empties it, unless an add was not made.
+        const std::string kept = m_addRowKept && m_customerLabel ? m_customerLabel->text() : std::string();
         m_customerLabel = std::make_shared<ui::TextField>(ui::Rect{90, 13, 180, 20});
         m_customerLabel->setFont(ui::Font::systemFontOfSize(15));
         m_customerLabel->setBackgroundColor(ui::Color::clearColor());
         m_customerLabel->setPlaceholder("姓名");
+        m_customerLabel->setText(kept);
         m_customerLabel->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
         m_customerLabel->setDelegate(std::weak_ptr<ui::TextFieldDelegate>(me));
         cell->contentView().addSubview(m_customerLabel);
         m_addAccessoryView = std::make_shared<ui::Button>(ui::Rect{0, 0, 20, 20});
-        m_addAccessoryView->setBackgroundImage(ui::Image::imageNamed(kAddNormalImage),
-                                               ui::controlState::kNormal);
+        m_addAccessoryView->setBackgroundImage(
+            ui::Image::imageNamed(kept.empty() ? kAddNormalImage : kAddSelectedImage),
+            ui::controlState::kNormal);
         m_addAccessoryView->addTarget(
             weak, "deleteButtonClicked:", action(&CustomerViewController::deleteButtonClicked),
             ui::controlEvent::kTouchUpInside);
@@ -288,8 +293,8 @@ CustomerViewController::cellForRowAtIndexPath(ui::TableView& tableView, const ui
         const std::shared_ptr<HotelContactModel>& guest = m_dataArray[static_cast<std::size_t>(row - 1)];
         cell->valueTextField().setText(guest->name);
         cell->phoneLabel().setText(guest->phone);
-        if (m_openRename && m_openRename->id == guestIdOf(guest))
-            openRenameIn(*cell, m_openRename->name);
+        if (const auto open = m_openRenames.find(guestIdOf(guest)); open != m_openRenames.end())
+            openRenameIn(*cell, open->second);
     }
     cell->valueTextField().setDelegate(std::weak_ptr<ui::TextFieldDelegate>(me));
     cell->editButton().addTarget(weak,
@@ -366,6 +371,8 @@ void CustomerViewController::addGuest() {
     if (signedIn()) {
         if (!mayGoOut(Press::kAdd, name))
             return;
+        // Going out: the add row keeps nothing over a reload until this add is known not made.
+        m_addRowKept = false;
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         ensureService(kAddOutcomes);
         m_sentChange = SentChange{&kAddOutcomes, {}, name, {}, shownBefore()};
@@ -482,7 +489,7 @@ int CustomerViewController::rowOfGuest(const std::string& id) const {
 }
 
 void CustomerViewController::reopenRename() {
-    m_openRename = OpenRename{m_sentChange.id, m_sentChange.name};
+    m_openRenames[m_sentChange.id] = m_sentChange.name;
     const int row = rowOfGuest(m_sentChange.id);
     if (auto cell = row > 0 ? cellForRow(row) : nullptr)
         openRenameIn(*cell, m_sentChange.name);
@@ -529,7 +536,8 @@ void CustomerViewController::renameGuestAt(int row) {
         const std::string id = guestIdOf(guest);
         if (!mayGoOut(Press::kRename, id))
             return;
-        m_openRename.reset();
+        // Sent again: this guest's row closes; another guest's stays open with its own name.
+        m_openRenames.erase(id);
         const MyLirvoObject::Snapshot user = MyLirvoObject::sharedMyLirvoObject()->snapshot();
         ensureService(kModifyOutcomes);
         keepShownGuests();
@@ -659,6 +667,9 @@ void CustomerViewController::serviceChangeEnded(int handle, const ChangeOutcome&
     // A new name refused: its row open again holding the name typed, over the read that follows.
     if (outcome.refused() && table == &kModifyOutcomes)
         reopenRename();
+    // An add refused or not sent: the add row keeps its name over every reload.
+    if ((outcome.refused() || outcome.notSent()) && table == &kAddOutcomes)
+        m_addRowKept = true;
     // A new name or a delete shown at once that never reached the service: the guests as they were
     // (a new name's row open again with the name typed, for another try).
     if (outcome.notSent() && table != &kAddOutcomes) {
@@ -720,8 +731,10 @@ void CustomerViewController::tellWhatTheReadFound(const core::Value& read) {
     }
     // Not made: the add row keeps the name for another try. Made, or there already: as after done
     // (the done text where the list does not show it; there already, said so).
-    if (found == GuestReadAgain::Found::kNotThere && &table == &kAddOutcomes && m_customerLabel)
+    if (found == GuestReadAgain::Found::kNotThere && &table == &kAddOutcomes && m_customerLabel) {
         m_customerLabel->setText(m_sentChange.name);
+        m_addRowKept = true;
+    }
     if (found == GuestReadAgain::Found::kNotThere && &table == &kModifyOutcomes)
         reopenRename();
     if (const std::string text = GuestReadAgain::textFor(table, found); !text.empty())

@@ -47,11 +47,13 @@ class ScreenValues;
 // so the refused change does not stay on screen; when that read fails, the
 // guests show as they were before the change. A rename not made (refused,
 // not sent, not found by the read, or perhaps made) leaves its row open
-// holding the name typed, whatever reads come, until it is sent again or the
-// picker goes. A rename or deletion the server told done shows whatever the
-// reads after it bring. After a change that may have been made, only the same
-// change asks first: an add of the same name, a rename or deletion of the same
-// guest.
+// holding the name typed, whatever reads come, until that guest's new name is
+// sent again or the picker goes; several rows may stay open so, each with its
+// own name. An add not made likewise keeps what the add row holds over every
+// reload until an add goes out again. A rename or deletion the server told
+// done shows whatever the reads after it bring. After a change that may have
+// been made, only the same change asks first: an add of the same name, a
+// rename or deletion of the same guest.
 //
 // The form makes it through the screen factory with "delegate"
 // (std::weak_ptr<CustomerViewControllerDelegate>) and "index", and may set
@@ -210,13 +212,13 @@ private:
     UncertainChange& uncertainOf(const ChangeOutcomeTable& table, const std::string& key);
     // The table row of the guest with the id (guestIdOf); -1 when it is not listed.
     int rowOfGuest(const std::string& id) const;
-    // Who a guest is, wherever the picker keys or names one: the id a change sends, the row open
+    // Who a guest is, wherever the picker keys or names one: the id a change sends, a row open
     // for a new name, the change that asks first, a change told done, the guests a change went out
     // over. A guest read from the service is the id the list gave it, as given; a guest the phone
     // alone holds (signed out) is its row number, and so is one the list gave no id ("0": it has none).
     std::string guestIdOf(const std::shared_ptr<HotelContactModel>& guest) const;
     // A new name not made, or whose outcome is unknown: its row open again holding the name typed,
-    // and kept open over every reload until it is sent again.
+    // and kept open over every reload until that guest's new name is sent again.
     void reopenRename();
     // The row's cell open for a new name holding `name`.
     static void openRenameIn(CustomerCell& cell, const std::string& name);
@@ -290,12 +292,11 @@ private:
     std::map<std::string, UncertainChange> m_deleteUncertain;
     Press m_askedPress{Press::kAdd};
     std::string m_askedKey;
-    // A new name not made: the guest (guestIdOf) and the name typed, its row open.
-    struct OpenRename {
-        std::string id;
-        std::string name;
-    };
-    std::optional<OpenRename> m_openRename;
+    // The new names not made, each by its guest (guestIdOf): the name typed, its row open.
+    std::map<std::string, std::string> m_openRenames;
+    // An add not made (refused, not sent, not found by the read, or perhaps made): the add row keeps
+    // what it holds over every reload until an add goes out again.
+    bool m_addRowKept{false};
     // Renames and deletions told done: shown over every read.
     ConfirmedGuestChanges m_confirmed;
     std::string m_whenUnread;

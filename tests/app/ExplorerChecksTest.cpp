@@ -66,6 +66,7 @@
 #include "uitest/ViewTree.h"
 #include "user/AddPeopleViewController.h"
 #include "user/ChoosePassViewController.h"
+#include "user/CustomerCell.h"
 #include "user/FeedBackViewController.h"
 #include "user/HotelOrderCell.h"
 #include "user/HotelOrderHistoryViewController.h"
@@ -933,6 +934,72 @@ TEST_F(ExplorerChecksTest, ARenameThePickerWasToldDoneShowsItsNewName) {
     });
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->invariant, "state") << broken->detail;
+}
+
+// Two rows of the picker open, each holding its own new name (the first's refused): a new name is
+// judged against the row whose 确定 the step presses, and the yes to the question before it goes out
+// again against the row whose 确定 asked it, never against the first row open; the rows beside an
+// open one are held to the guests. A row beside it showing another name than the guest's, or a row
+// pressed showing another guest's phone than it sends, breaks.
+TEST_F(ExplorerChecksTest, APickerRenameIsJudgedByTheRowWhoseDoneWasPressed) {
+    walk({"remember-login 10012345601 lirvo1234", "relaunch", "tap [MengZhaoAction:]",
+          "tap [selSearchButton:]", "open-hotel 1", "book-plan 1", "tap \"入住人\"",
+          "service reply /v20/userModifyCommonGuest.php "
+          "\"{\\\"isok\\\":0,\\\"msg\\\":\\\"姓名含有非法字符\\\"}\" 1",
+          "tap \"[img: edit_button_464x271]\"", "type \"华\"", "tap \"确定\"", "press \"确定\""});
+    ASSERT_EQ(kit::visibleScreenName(), "CustomerViewController") << kit::dump();
+    // A row open for a new name, holding `name`.
+    const auto shows = [](const std::string& name) {
+        const auto fields = ui::test::findViews<ui::TextField>(*kit::visibleScreen()->view());
+        return std::any_of(fields.begin(), fields.end(),
+                           [&](const auto& field) { return field->isEnabled() && field->text() == name; });
+    };
+    ASSERT_TRUE(shows("李明华")) << kit::dump();
+    // The second row opened beside it; its new name's answer lost and the read after it failing: it
+    // may have been made, and the row stays open.
+    walk({"tap \"[img: edit_button_464x271]\"", "type \"华\"",
+          "service lose /v20/userModifyCommonGuest.php 1", "service drop /v20/userGetCommonGuest.php 1",
+          "tap \"确定\" 2"});
+    while (!kit::alerts().empty())
+        dismissAlert();
+    ASSERT_TRUE(shows("李明华") && shows("王芳华")) << kit::dump();
+    // Pressed again: asked first, then sent on the yes.
+    walk({"tap \"确定\" 2"});
+    ASSERT_EQ(kit::alerts().size(), 1u) << kit::dump();
+    walk({"press \"再次修改\""});
+    dismissAlert();
+    const std::vector<booking::LoggedRequest> renames =
+        m_launcher->bookingServer()->requests("/v20/userModifyCommonGuest.php");
+    ASSERT_EQ(renames.size(), 3u);
+    EXPECT_EQ(renames.back().param("gid"), "301");
+    EXPECT_EQ(renames.back().param("newname"), "王芳华");
+    EXPECT_TRUE(shows("李明华")) << "the first row still open holding its name: " << kit::dump();
+    {
+        SCOPED_TRACE("the row beside the open one showing another name than the guest's breaks");
+        const auto renamed = [](const std::string& from, const std::string& to) {
+            for (const auto& field : ui::test::findViews<ui::TextField>(*kit::visibleScreen()->view()))
+                if (!field->isEnabled() && field->text() == from)
+                    field->setText(to);
+        };
+        const auto broken = step("wait 1", [&] { renamed("王芳华", "王芳"); });
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "state") << broken->detail;
+        renamed("王芳", "王芳华");
+        walk({"wait 1"});
+    }
+    {
+        SCOPED_TRACE("the row pressed showing the first guest's phone breaks");
+        walk({"tap \"[img: edit_button_464x271]\"", "type \"华\""});
+        // (The phone rides hidden in the row: the row's guest is told by it.)
+        for (const auto& cell : ui::test::findViews<CustomerCell>(*kit::visibleScreen()->view()))
+            if (cell->phoneLabel().text() == "10098765401")
+                cell->phoneLabel().setText("10098765400");
+        const auto broken = step("tap \"确定\" 2");
+        ASSERT_TRUE(broken);
+        EXPECT_EQ(broken->invariant, "sent-as-shown") << broken->detail;
+        EXPECT_NE(broken->detail.find("gid=\"301\""), std::string::npos) << broken->detail;
+        dismissAlert();
+    }
 }
 
 // A service may quote a total other than the form's: the result screen shows its own, and holds.

@@ -414,7 +414,8 @@ TEST_F(CustomerPickerTest, SignedInTwoGuestsWithLongIdsAreEachKnownByTheIdTheLis
          {Picker::kMaybeDeletedUnreadMessage, "删除成功"},
          {"李明"},
          {}},
-        {"the first renamed, perhaps made; the second renamed after it: at once",
+        {"the first renamed, perhaps made; the second renamed after it: at once, the first's row still "
+         "open holding its name",
          kModifyGuestPath,
          [&](CustomerViewController& picker) {
              server.loseReply(kModifyGuestPath, 1);
@@ -425,8 +426,22 @@ TEST_F(CustomerPickerTest, SignedInTwoGuestsWithLongIdsAreEachKnownByTheIdTheLis
          },
          {first, second},
          {Picker::kMaybeModifiedUnreadMessage},
-         {"李明", "王方"},
-         {}},
+         {"李名", "王方"},
+         {1}},
+        {"new names of both refused: each row open holding its own; the first sent again closes only its own",
+         kModifyGuestPath,
+         [&](CustomerViewController& picker) {
+             server.replaceReply(kModifyGuestPath, R"({"isok":0,"msg":"姓名含有非法字符"})", 1);
+             readAgain([&] { renameFirst(picker); });
+             server.replaceReply(kModifyGuestPath, R"({"isok":0,"msg":"姓名含有非法字符"})", 1);
+             readAgain([&] { renameRow(picker, 2, "王方"); });
+             renameAgain(picker);
+             answered(kModifyGuestPath, 3);
+         },
+         {first, second, first},
+         {"姓名含有非法字符", "姓名含有非法字符"},
+         {"李名", "王方"},
+         {2}},
         {"the second deleted, perhaps made; deleted again after the question: the second",
          kDeleteGuestPath,
          [&](CustomerViewController& picker) {
@@ -595,7 +610,8 @@ TEST_F(CustomerPickerTest, SignedInARefusedRenameKeepsItsRowOpenHoldingTheNameTy
 // What was typed in the picker stays on every outcome but done: an add's name in the add row, a new
 // name in its row, open, so the next tap where the done button stood sends it again. Refused, not
 // sent (the connection dropped before the service saw it), not made (a 500 from a gateway before the
-// service: the read again lacks it) and may have (the answer lost, the read again failing).
+// service: the read again lacks it) and may have (the answer lost, the read again failing). Another
+// guest's new name going out after it leaves it as it is.
 TEST_F(CustomerPickerTest, SignedInWhatWasTypedStaysOnEveryOutcomeButDone) {
     signIn();
     struct Outcome {
@@ -635,14 +651,30 @@ TEST_F(CustomerPickerTest, SignedInWhatWasTypedStaysOnEveryOutcomeButDone) {
             settleApp();
             acknowledgeAlerts();
             settleApp();
-            if (rename) {
-                auto cell = picker->cellForRow(1);
-                ASSERT_NE(cell, nullptr);
-                EXPECT_TRUE(cell->valueTextField().isEnabled()) << "the row open";
-                EXPECT_EQ(cell->valueTextField().text(), "李名") << "holding the name typed";
-                EXPECT_EQ(cell->deleteButton().alpha(), 0);
-            } else {
-                EXPECT_EQ(picker->customerLabel()->text(), "张伟") << "the name kept";
+            const auto expectKept = [&] {
+                if (rename) {
+                    auto cell = picker->cellForRow(1);
+                    ASSERT_NE(cell, nullptr);
+                    EXPECT_TRUE(cell->valueTextField().isEnabled()) << "the row open";
+                    EXPECT_EQ(cell->valueTextField().text(), "李名") << "holding the name typed";
+                    EXPECT_EQ(cell->deleteButton().alpha(), 0);
+                } else {
+                    EXPECT_EQ(picker->customerLabel()->text(), "张伟") << "the name kept";
+                }
+            };
+            expectKept();
+            {
+                SCOPED_TRACE("and after the second guest's new name went out and was taken");
+                server.clearScripts();
+                const std::size_t renames = server.requestCount(kModifyGuestPath);
+                renameRow(*picker, 2, "王方");
+                ASSERT_TRUE(server.waitForRequests(kModifyGuestPath, renames + 1, 10));
+                ui::test::advance(ServiceBase::kBusyHoldSeconds);
+                settleApp();
+                EXPECT_TRUE(alertMessages().empty());
+                EXPECT_EQ(picker->dataArray()[1]->name, "王方");
+                EXPECT_FALSE(picker->cellForRow(2)->valueTextField().isEnabled());
+                expectKept();
             }
             server.clearScripts();
             ASSERT_TRUE(tapAction(*picker, "navLeftItemClicked:"));
