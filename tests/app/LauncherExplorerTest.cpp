@@ -117,7 +117,7 @@ std::vector<std::string> commandLines(const std::string& transcript) {
 //   cancelled that the list shows as before (step 61);
 // - 1043 a result amount with the bonus added (step 72); 30205 a refused comment whose stay leaves the
 //   waiting tab (step 77);
-// - 2 a suggestion row naming the next entry (step 151); 60054 a guest's delete in the booking form's
+// - 1323 a suggestion row naming the next entry (step 109); 60054 a guest's delete in the booking form's
 //   picker the service refused that leaves the row gone (step 199);
 // - 1214 a second cancel on one detail sending the previous order (step 236; 2083 at step 100);
 // - 3475 a favourite named otherwise than the app's store (step 287).
