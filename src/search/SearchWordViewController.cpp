@@ -260,6 +260,10 @@ void SearchWordViewController::serviceFinished(int handle) {
     if (handle != ServiceBase::kLactionServiceHandle ||
         m_lactionService->lactionServiceState() != LactionService::kSuggestKeyOrHotel)
         return;
+    // A result that is no list names no suggestion: none is shown, as in the home form's picker (an
+    // object's keys were shown as blank rows).
+    if (!m_lactionService->suggest_array().isArray())
+        m_lactionService->setSuggest_array(core::Value::array());
     m_table_view->reloadData();
 }
 

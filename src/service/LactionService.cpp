@@ -69,9 +69,7 @@ void LactionService::parseJSON(const std::string& text) {
         judgeRead(reply, payload.isDictionary());
         break;
     case kSuggestKeyOrHotel:
-        // A result that is no list names no suggestion: none is shown (an object's keys were shown
-        // as blank rows).
-        m_suggest_array = payload.isArray() ? ReplyFields::objectsOnly(payload) : Value::array();
+        m_suggest_array = ReplyFields::objectsOnly(payload);
         judgeRead(reply, payload.isArray());
         break;
     default:
