@@ -506,11 +506,7 @@ TEST_F(CustomerPickerTest, SignedInTwoGuestsWithLongIdsAreEachKnownByTheIdTheLis
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        server.withState([&](booking::ServiceState& state) {
-            state.userByMobile(kGuestMember)->guests = {{first, "李明", "10098765400"},
-                                                        {second, "王芳", "10098765401"}};
-            return 0;
-        });
+        setServiceGuests(first, second);
         server.clearScripts();
         server.clearRequests();
         told.clear();

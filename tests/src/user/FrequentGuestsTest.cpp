@@ -54,6 +54,17 @@ protected:
         EXPECT_EQ(views.size(), 1u) << tag;
         return dynamic_cast<ui::Button&>(*views.at(0));
     }
+
+    // The second row's guest edited to 王小芳 10020001111 and sent.
+    void editSecondGuest(MyChangZhuPeopleViewController& list) {
+        ASSERT_TRUE(ui::test::tap(buttonWithTag(list, MyChangZhuPeopleViewController::kEditTagBase + 1)));
+        finishSlides();
+        auto form = std::dynamic_pointer_cast<ModifPeopleViewController>(top());
+        ASSERT_NE(form, nullptr);
+        form->textField0().setText("王小芳");
+        form->textField1().setText("10020001111");
+        ASSERT_TRUE(tapAction(*form, "submit"));
+    }
 };
 
 TEST_F(FrequentGuestsTest, TheListShowsTheGuestsItWasGivenWithoutAskingAgain) {
@@ -620,14 +631,9 @@ TEST_F(FrequentGuestsTest, ADeleteOrRenameToldDoneShowsWhateverTheReadAfterItBri
             scriptRead();
             pressOk();
         } else {
-            ASSERT_TRUE(
-                ui::test::tap(buttonWithTag(*list, MyChangZhuPeopleViewController::kEditTagBase + 1)));
-            finishSlides();
-            auto form = std::dynamic_pointer_cast<ModifPeopleViewController>(top());
-            ASSERT_NE(form, nullptr);
-            form->textField0().setText("王小芳");
-            form->textField1().setText("10020001111");
-            ASSERT_TRUE(tapAction(*form, "submit"));
+            editSecondGuest(*list);
+            if (HasFatalFailure())
+                return;
             settleApp();
             EXPECT_EQ(alertMessages(), std::vector<std::string>{"修改成功"});
             scriptRead();
@@ -660,15 +666,7 @@ TEST_F(FrequentGuestsTest, TwoGuestsWithLongIdsAreEachKnownByTheIdTheListGave) {
     const auto deleteSecond = [](MyChangZhuPeopleViewController& list) {
         ASSERT_TRUE(ui::test::tap(buttonWithTag(list, MyChangZhuPeopleViewController::kDeleteTagBase + 1)));
     };
-    const auto editSecond = [this](MyChangZhuPeopleViewController& list) {
-        ASSERT_TRUE(ui::test::tap(buttonWithTag(list, MyChangZhuPeopleViewController::kEditTagBase + 1)));
-        finishSlides();
-        auto form = std::dynamic_pointer_cast<ModifPeopleViewController>(top());
-        ASSERT_NE(form, nullptr);
-        form->textField0().setText("王小芳");
-        form->textField1().setText("10020001111");
-        ASSERT_TRUE(tapAction(*form, "submit"));
-    };
+    const auto editSecond = [this](MyChangZhuPeopleViewController& list) { editSecondGuest(list); };
     struct Case {
         const char* what;
         const char* path; // the change's
@@ -703,11 +701,7 @@ TEST_F(FrequentGuestsTest, TwoGuestsWithLongIdsAreEachKnownByTheIdTheListGave) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        server.withState([&](booking::ServiceState& state) {
-            state.userByMobile(kGuestMember)->guests = {{first, "李明", "10098765400"},
-                                                        {second, "王芳", "10098765401"}};
-            return 0;
-        });
+        setServiceGuests(first, second);
         auto list = openList();
         c.script();
         c.press(*list);

@@ -54,6 +54,15 @@ protected:
         ASSERT_TRUE(MyLirvoObject::sharedMyLirvoObject()->fillFromLoginReply(service->loginDictionary()));
     }
 
+    // The member's guests at the service: 李明 10098765400 and 王芳 10098765401, under the ids given.
+    void setServiceGuests(const std::string& first, const std::string& second) {
+        server.withState([&](booking::ServiceState& state) {
+            state.userByMobile(kGuestMember)->guests = {{first, "李明", "10098765400"},
+                                                        {second, "王芳", "10098765401"}};
+            return 0;
+        });
+    }
+
     // Stores guests in the phone's own table, as the booking form does for a guest without an account.
     static void storeLocalGuests(const std::vector<std::string>& names) {
         for (const std::string& name : names) {
