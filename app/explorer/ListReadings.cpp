@@ -76,6 +76,23 @@ std::vector<std::string> textsTopToBottom(std::vector<std::shared_ptr<ui::Label>
     return texts;
 }
 
+// The rows of `table` in view, each read from its cell by `read` (none: the row is left out) at its
+// place counted from the table's row `first`; a cell not of type Cell, or past the rows the table
+// says it holds, is left out too.
+template <typename Cell, typename Read> ShownList rowsInView(ui::TableView& table, Read read, int first = 0) {
+    ShownList shown;
+    shown.count = std::max(rowsIn(table) - first, 0);
+    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
+        const int place = path.row - first;
+        const auto cell = std::dynamic_pointer_cast<Cell>(table.cellForRowAtIndexPath(path));
+        if (!cell || place < 0 || place >= shown.count)
+            continue;
+        if (std::optional<ShownRow> row = read(*cell))
+            shown.visible[place] = std::move(*row);
+    }
+    return shown;
+}
+
 // A row's texts in order: the first two under the names given, any further text a field no check
 // reads yet, which shows as one and never passes.
 void nameTexts(ShownRow& row, const std::vector<std::string>& texts, const char* first, const char* second) {
@@ -90,18 +107,11 @@ std::optional<ShownList> userCentreGuests(ui::ViewController& screen) {
     auto* list = dynamic_cast<MyChangZhuPeopleViewController*>(&screen);
     if (!list)
         return std::nullopt;
-    ui::TableView& table = list->guestTableView();
-    ShownList shown;
-    shown.count = rowsIn(table);
-    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
-        const std::shared_ptr<ui::TableViewCell> cell = table.cellForRowAtIndexPath(path);
-        if (!cell)
-            continue;
-        const std::vector<std::string> texts = cellLabels(*cell);
-        ShownRow& row = shown.visible[path.row];
-        nameTexts(row, texts, f::kName, f::kPhone);
-    }
-    return shown;
+    return rowsInView<ui::TableViewCell>(list->guestTableView(), [](ui::TableViewCell& cell) {
+        ShownRow row;
+        nameTexts(row, cellLabels(cell), f::kName, f::kPhone);
+        return std::optional(row);
+    });
 }
 
 // The booking form's guest picker: below its add row, a name (its field, typed into to rename) and
@@ -111,104 +121,75 @@ std::optional<ShownList> pickerGuests(ui::ViewController& screen) {
     auto* picker = dynamic_cast<CustomerViewController*>(&screen);
     if (!picker)
         return std::nullopt;
-    ui::TableView& table = picker->customerTableView();
-    ShownList shown;
-    shown.count = std::max(rowsIn(table) - 1, 0);
-    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
-        if (path.row < 1)
-            continue;
-        const auto cell = std::dynamic_pointer_cast<CustomerCell>(table.cellForRowAtIndexPath(path));
-        if (!cell)
-            continue;
-        if (cell->valueTextField().isEnabled() || cell->valueTextField().isFirstResponder())
-            continue;
-        ShownRow& row = shown.visible[path.row - 1];
-        row[f::kName] = cell->valueTextField().text();
-        // The phone stays hidden in the row, which hands it to the form with the name: read as shown.
-        row[f::kPhone] = cell->phoneLabel().text();
-    }
-    return shown;
+    return rowsInView<CustomerCell>(
+        picker->customerTableView(),
+        [](CustomerCell& cell) -> std::optional<ShownRow> {
+            if (cell.valueTextField().isEnabled() || cell.valueTextField().isFirstResponder())
+                return std::nullopt;
+            ShownRow row;
+            row[f::kName] = cell.valueTextField().text();
+            // The phone stays hidden in the row, which hands it to the form with the name: read as shown.
+            row[f::kPhone] = cell.phoneLabel().text();
+            return row;
+        },
+        1);
 }
 
 // The order list's tab on show: the state, the hotel, the stay, the amount and the cash back.
 std::optional<ShownList> orderRows(ui::ViewController& screen) {
     auto* list = dynamic_cast<HotelOrderHistoryViewController*>(&screen);
-    if (!list)
+    if (!list || !list->table_view())
         return std::nullopt;
-    if (!list->table_view())
-        return std::nullopt;
-    ui::TableView& table = *list->table_view();
-    ShownList shown;
-    shown.count = rowsIn(table);
-    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
-        const auto cell = std::dynamic_pointer_cast<HotelOrderCell>(table.cellForRowAtIndexPath(path));
-        if (!cell)
-            continue;
-        ShownRow& row = shown.visible[path.row];
-        row[f::kState] = shownText(cell->statusLabel());
-        row[f::kHotel] = shownText(cell->nameLabel());
-        row[f::kCheckIn] = shownText(cell->checkinLabel());
-        row[f::kCheckOut] = shownText(cell->checkoutLabel());
-        row[f::kAmount] = shownText(cell->amountLabel());
-        row[f::kCashBack] = shownText(cell->cashBackTitleLabel()) + shownText(cell->cashBackLabel());
-    }
-    return shown;
+    return rowsInView<HotelOrderCell>(*list->table_view(), [](HotelOrderCell& cell) {
+        ShownRow row;
+        row[f::kState] = shownText(cell.statusLabel());
+        row[f::kHotel] = shownText(cell.nameLabel());
+        row[f::kCheckIn] = shownText(cell.checkinLabel());
+        row[f::kCheckOut] = shownText(cell.checkoutLabel());
+        row[f::kAmount] = shownText(cell.amountLabel());
+        row[f::kCashBack] = shownText(cell.cashBackTitleLabel()) + shownText(cell.cashBackLabel());
+        return std::optional(row);
+    });
 }
 
 // My comments' tab on show: the hotel, the time, the state line, the bonus and, once commented, the
 // note and the verdict.
 std::optional<ShownList> commentRows(ui::ViewController& screen) {
     auto* list = dynamic_cast<MyCommentListViewController*>(&screen);
-    if (!list)
+    if (!list || !list->listTableView())
         return std::nullopt;
-    if (!list->listTableView())
-        return std::nullopt;
-    ui::TableView& table = *list->listTableView();
-    ShownList shown;
-    shown.count = rowsIn(table);
-    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
-        const auto cell = std::dynamic_pointer_cast<MyCommentListCell>(table.cellForRowAtIndexPath(path));
-        if (!cell || path.row < 0 || path.row >= shown.count)
-            continue;
-        ShownRow& row = shown.visible[path.row];
-        row[f::kHotel] = shownText(cell->titleLabel());
-        row[f::kTime] = shownText(cell->timeLabel());
-        row[f::kState] = shownText(cell->checkLabel());
-        row[f::kBonus] = shownText(cell->priceLabel());
-        row[f::kNote] = shownText(cell->textView());
-        row[f::kVerdict] = shownText(cell->statusLabel());
-    }
-    return shown;
+    return rowsInView<MyCommentListCell>(*list->listTableView(), [](MyCommentListCell& cell) {
+        ShownRow row;
+        row[f::kHotel] = shownText(cell.titleLabel());
+        row[f::kTime] = shownText(cell.timeLabel());
+        row[f::kState] = shownText(cell.checkLabel());
+        row[f::kBonus] = shownText(cell.priceLabel());
+        row[f::kNote] = shownText(cell.textView());
+        row[f::kVerdict] = shownText(cell.statusLabel());
+        return std::optional(row);
+    });
 }
 
 // The favourites: the hotel, its score, stars, area, distance, price, cash back and facilities.
 std::optional<ShownList> favouriteRows(ui::ViewController& screen) {
     auto* list = dynamic_cast<MyStoreViewController*>(&screen);
-    if (!list)
+    if (!list || !list->table_view())
         return std::nullopt;
-    if (!list->table_view())
-        return std::nullopt;
-    ui::TableView& table = *list->table_view();
-    ShownList shown;
-    shown.count = rowsIn(table);
-    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
-        const auto cell = std::dynamic_pointer_cast<HotelListViewCell>(table.cellForRowAtIndexPath(path));
-        if (!cell || path.row < 0 || path.row >= shown.count)
-            continue;
-        ShownRow& row = shown.visible[path.row];
-        row[f::kName] = shownText(cell->nameLabel());
-        row[f::kScore] = shownText(cell->gradeLabel());
-        row[f::kStars] = shownText(cell->starLabel());
-        row[f::kArea] = shownText(cell->areaLabel());
-        row[f::kDistance] = cell->locationLabel().isHidden() ? "" : cell->locationLabel().text().value_or("");
+    return rowsInView<HotelListViewCell>(*list->table_view(), [](HotelListViewCell& cell) {
+        ShownRow row;
+        row[f::kName] = shownText(cell.nameLabel());
+        row[f::kScore] = shownText(cell.gradeLabel());
+        row[f::kStars] = shownText(cell.starLabel());
+        row[f::kArea] = shownText(cell.areaLabel());
+        row[f::kDistance] = cell.locationLabel().isHidden() ? "" : cell.locationLabel().text().value_or("");
         row[f::kPrice] =
-            cell->priceLabel().isHidden() ? "" : cell->priceLabel().mark() + cell->priceLabel().text();
-        row[f::kCashBack] = cell->backLabel().isHidden() ? "" : cell->backLabel().text();
+            cell.priceLabel().isHidden() ? "" : cell.priceLabel().mark() + cell.priceLabel().text();
+        row[f::kCashBack] = cell.backLabel().isHidden() ? "" : cell.backLabel().text();
         static constexpr std::array<const char*, 4> kFacilities = {"", "wifi", "parking", "wifi parking"};
-        const int style = cell->statusView().isHidden() ? 0 : cell->statusView().style();
+        const int style = cell.statusView().isHidden() ? 0 : cell.statusView().style();
         row[f::kFacilities] = style >= 0 && style < 4 ? kFacilities[static_cast<std::size_t>(style)] : "?";
-    }
-    return shown;
+        return std::optional(row);
+    });
 }
 
 // The camera tab's stays that may still take photos: the hotel over the room.
@@ -216,18 +197,13 @@ std::optional<ShownList> cameraStays(ui::ViewController& screen) {
     auto* list = dynamic_cast<CameraHotelListViewController*>(&screen);
     if (!list || !list->tableView())
         return std::nullopt;
-    ui::TableView& table = *list->tableView();
-    ShownList shown;
-    shown.count = rowsIn(table);
-    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
-        const std::shared_ptr<ui::TableViewCell> cell = table.cellForRowAtIndexPath(path);
-        if (!cell || path.row < 0 || path.row >= shown.count)
-            continue;
-        std::vector<std::shared_ptr<ui::Label>> labels = ui::test::findViews<ui::Label>(*cell);
+    return rowsInView<ui::TableViewCell>(*list->tableView(), [](ui::TableViewCell& cell) {
+        ShownRow row;
+        std::vector<std::shared_ptr<ui::Label>> labels = ui::test::findViews<ui::Label>(cell);
         std::erase_if(labels, [](const auto& label) { return label->isHidden(); });
-        nameTexts(shown.visible[path.row], textsTopToBottom(std::move(labels)), f::kHotel, f::kRoom);
-    }
-    return shown;
+        nameTexts(row, textsTopToBottom(std::move(labels)), f::kHotel, f::kRoom);
+        return std::optional(row);
+    });
 }
 
 // The hotels of the member's photo albums: the hotel, the last upload's time and the photo count.
@@ -235,19 +211,13 @@ std::optional<ShownList> photoHotels(ui::ViewController& screen) {
     auto* list = dynamic_cast<MyPhotoHotelListViewController*>(&screen);
     if (!list || !list->listTableView())
         return std::nullopt;
-    ui::TableView& table = *list->listTableView();
-    ShownList shown;
-    shown.count = rowsIn(table);
-    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
-        const auto cell = std::dynamic_pointer_cast<PhotoListCell>(table.cellForRowAtIndexPath(path));
-        if (!cell || path.row < 0 || path.row >= shown.count)
-            continue;
-        ShownRow& row = shown.visible[path.row];
-        row[f::kHotel] = shownText(cell->titleLabel());
-        row[f::kTime] = shownText(cell->dateLabel());
-        row[f::kCount] = cell->badgeView().isHidden() ? "" : shownText(cell->badgeView().textLabel());
-    }
-    return shown;
+    return rowsInView<PhotoListCell>(*list->listTableView(), [](PhotoListCell& cell) {
+        ShownRow row;
+        row[f::kHotel] = shownText(cell.titleLabel());
+        row[f::kTime] = shownText(cell.dateLabel());
+        row[f::kCount] = cell.badgeView().isHidden() ? "" : shownText(cell.badgeView().textLabel());
+        return std::optional(row);
+    });
 }
 
 // The message centre's activities tab (its messages tab lists the push messages the phone stored):
@@ -256,22 +226,16 @@ std::optional<ShownList> activities(ui::ViewController& screen) {
     auto* centre = dynamic_cast<NotificationViewController*>(&screen);
     if (!centre || !centre->tableView() || centre->operationLevel() != 1)
         return std::nullopt;
-    ui::TableView& table = *centre->tableView();
-    ShownList shown;
-    shown.count = rowsIn(table);
-    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
-        const std::shared_ptr<ui::TableViewCell> cell = table.cellForRowAtIndexPath(path);
-        if (!cell || path.row < 0 || path.row >= shown.count)
-            continue;
+    return rowsInView<ui::TableViewCell>(*centre->tableView(), [](ui::TableViewCell& cell) {
         const auto title = std::dynamic_pointer_cast<ui::Label>(
-            cell->contentView().viewWithTag(NotificationViewController::kTitleTag));
+            cell.contentView().viewWithTag(NotificationViewController::kTitleTag));
         const auto subtitle = std::dynamic_pointer_cast<ui::Label>(
-            cell->contentView().viewWithTag(NotificationViewController::kSubtitleTag));
-        ShownRow& row = shown.visible[path.row];
+            cell.contentView().viewWithTag(NotificationViewController::kSubtitleTag));
+        ShownRow row;
         row[f::kName] = title ? shownText(*title) : "";
         row[f::kTime] = subtitle ? shownText(*subtitle) : "";
-    }
-    return shown;
+        return std::optional(row);
+    });
 }
 
 // The recommended apps: each app's name over its description (its download button aside).
@@ -279,20 +243,15 @@ std::optional<ShownList> recommendedApps(ui::ViewController& screen) {
     auto* list = dynamic_cast<AppRecommendViewController*>(&screen);
     if (!list || !list->tableView())
         return std::nullopt;
-    ui::TableView& table = *list->tableView();
-    ShownList shown;
-    shown.count = rowsIn(table);
-    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
-        const std::shared_ptr<ui::TableViewCell> cell = table.cellForRowAtIndexPath(path);
-        if (!cell || path.row < 0 || path.row >= shown.count)
-            continue;
+    return rowsInView<ui::TableViewCell>(*list->tableView(), [](ui::TableViewCell& cell) {
+        ShownRow row;
         std::vector<std::shared_ptr<ui::Label>> labels;
-        for (const auto& view : cell->contentView().subviews())
+        for (const auto& view : cell.contentView().subviews())
             if (auto label = std::dynamic_pointer_cast<ui::Label>(view); label && !label->isHidden())
                 labels.push_back(label);
-        nameTexts(shown.visible[path.row], textsTopToBottom(std::move(labels)), f::kName, f::kNote);
-    }
-    return shown;
+        nameTexts(row, textsTopToBottom(std::move(labels)), f::kName, f::kNote);
+        return std::optional(row);
+    });
 }
 
 // One hotel's photo wall: each stay's room, its check-in's month and day, how many photos it shows
@@ -301,18 +260,12 @@ std::optional<ShownList> photoWall(ui::ViewController& screen) {
     auto* wall = dynamic_cast<MyPhotoWallViewController*>(&screen);
     if (!wall || !wall->photoWallTableView())
         return std::nullopt;
-    ui::TableView& table = *wall->photoWallTableView();
-    ShownList shown;
-    shown.count = rowsIn(table);
-    for (const ui::IndexPath& path : table.indexPathsForVisibleRows()) {
-        const auto cell = std::dynamic_pointer_cast<PhotoWallCell>(table.cellForRowAtIndexPath(path));
-        if (!cell || path.row < 0 || path.row >= shown.count)
-            continue;
-        ShownRow& row = shown.visible[path.row];
-        row[f::kRoom] = shownText(cell->titleLabel());
-        row[f::kTime] = shownText(cell->monthLabel()) + shownText(cell->dayLabel());
+    return rowsInView<PhotoWallCell>(*wall->photoWallTableView(), [](PhotoWallCell& cell) {
+        ShownRow row;
+        row[f::kRoom] = shownText(cell.titleLabel());
+        row[f::kTime] = shownText(cell.monthLabel()) + shownText(cell.dayLabel());
         std::vector<std::pair<int, std::string>> badges;
-        for (const auto& view : cell->containerView().subviews()) {
+        for (const auto& view : cell.containerView().subviews()) {
             const auto badge = std::dynamic_pointer_cast<ui::ImageView>(view);
             if (!badge || badge->isHidden() || badge->tag() < MyPhotoWallViewController::kBadgeTagBase)
                 continue;
@@ -329,8 +282,8 @@ std::optional<ShownList> photoWall(ui::ViewController& screen) {
             reviews += (reviews.empty() ? "" : " ") + review;
         row[f::kCount] = std::to_string(badges.size());
         row[f::kState] = reviews;
-    }
-    return shown;
+        return std::optional(row);
+    });
 }
 
 // The photo viewer: one page a photo of the stay, the one on show with its category, its place among
